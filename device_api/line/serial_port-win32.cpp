@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace vr815 {
@@ -93,9 +94,16 @@ class SerialPort final : public Line {
   IoResult read(uint8_t* buf, size_t len, int timeout_ms, size_t* got) override;
 
  private:
-  bool apply_timeouts(const COMMTIMEOUTS& wanted);
+  /// The timeouts a read (or a write) of timeout_ms needs, set on the port
+  /// when they differ from those set last.
+  bool apply_timeouts(COMMTIMEOUTS (*make)(const COMMTIMEOUTS&, int),
+                      int timeout_ms);
 
   HANDLE handle_;
+  /// One thread may read while another writes (the simulated device's tap
+  /// does): each sets only its own half of the port's timeouts, one at a
+  /// time.
+  std::mutex setting_;
   COMMTIMEOUTS timeouts_{};  // as last set on the port
 };
 
@@ -112,7 +120,10 @@ bool SerialPort::set_up(int32_t baud) {
   return true;
 }
 
-bool SerialPort::apply_timeouts(const COMMTIMEOUTS& wanted) {
+bool SerialPort::apply_timeouts(COMMTIMEOUTS (*make)(const COMMTIMEOUTS&, int),
+                                int timeout_ms) {
+  const std::lock_guard<std::mutex> lock(setting_);
+  const COMMTIMEOUTS wanted = make(timeouts_, timeout_ms);
   const COMMTIMEOUTS& now = timeouts_;
   if (now.ReadIntervalTimeout == wanted.ReadIntervalTimeout &&
       now.ReadTotalTimeoutMultiplier == wanted.ReadTotalTimeoutMultiplier &&
@@ -130,7 +141,7 @@ bool SerialPort::apply_timeouts(const COMMTIMEOUTS& wanted) {
 IoResult SerialPort::write(const uint8_t* data, size_t len, int timeout_ms) {
   if (len == 0) return IoResult::Ok;
   if (data == nullptr || len > MAXDWORD) return IoResult::LineError;
-  if (!apply_timeouts(write_timeouts(timeouts_, timeout_ms))) {
+  if (!apply_timeouts(write_timeouts, timeout_ms)) {
     return IoResult::LineError;
   }
   DWORD written = 0;
@@ -147,7 +158,7 @@ IoResult SerialPort::read(uint8_t* buf, size_t len, int timeout_ms,
   *got = 0;
   if (len == 0) return IoResult::Ok;
   if (buf == nullptr) return IoResult::LineError;
-  if (!apply_timeouts(read_timeouts(timeouts_, timeout_ms))) {
+  if (!apply_timeouts(read_timeouts, timeout_ms)) {
     return IoResult::LineError;
   }
   DWORD n = 0;

@@ -1,6 +1,7 @@
 // The device on an existing serial port (one end of a virtual pair, or a
 // cable), through the library's own line.
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "line.h"
@@ -24,13 +25,21 @@ class PortTransport : public Transport {
   }
 
   IoResult send(const uint8_t* data, size_t len, int timeout_ms) override {
+    const std::lock_guard<std::mutex> lock(closing_);
     if (line_ == nullptr) return IoResult::LineError;
     return line_->write(data, len, timeout_ms);
   }
 
-  void hang_up() override { line_.reset(); }
+  void hang_up() override {
+    const std::lock_guard<std::mutex> lock(closing_);
+    line_.reset();
+  }
 
  private:
+  /// Held by a send and by the close: a send from another thread never
+  /// meets a line that is gone. receive's thread is the only one to close
+  /// it, so it reads without the lock.
+  std::mutex closing_;
   std::unique_ptr<Line> line_;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "socket.h"
@@ -50,6 +51,7 @@ class PtyTransport : public Transport {
   }
 
   IoResult send(const uint8_t* data, size_t len, int timeout_ms) override {
+    const std::lock_guard<std::mutex> lock(closing_);
     if (master_ < 0) return IoResult::LineError;
     const int fd = master_;
     return write_all(
@@ -58,11 +60,15 @@ class PtyTransport : public Transport {
   }
 
   void hang_up() override {
+    const std::lock_guard<std::mutex> lock(closing_);
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
 
  private:
+  /// Held by a send and by the close, so that a send from another thread
+  /// never writes to a closed descriptor, or one the number went to since.
+  std::mutex closing_;
   int master_ = -1;
   /// The slave side stays open too, so that the line stays up between host
   /// sessions, and its number is not handed to a new terminal while the

@@ -1,181 +1,213 @@
 // vr815-sim: the simulated device. Tells the name a host opens it by on the
-// first line of standard output, then answers the protocol on that line
-// until asked to stop. With --run it hosts a program instead: starts it
-// with the name, answers while it runs and exits with its status.
-#include <algorithm>
+// first line of standard output, then, on that line until asked to stop,
+// answers the protocol, relays to a real device (--tap) or answers from a
+// capture (--replay). With --run it hosts a program instead: starts it with
+// the name, serves while it runs and exits with its status.
 #include <chrono>
 #include <cstdio>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "capture.h"
 #include "child_process.h"
-#include "deadline.h"
+#include "line.h"
+#include "recorder.h"
+#include "relay.h"
+#include "replay.h"
+#include "serving.h"
 #include "sim_options.h"
-#include "sim_session.h"
+#include "socket_address.h"
 #include "stop_request.h"
 #include "transport.h"
 
 namespace {
 
-using vr815::Clock;
-using vr815::IoResult;
-using vr815::sim::Options;
+namespace sim = vr815::sim;
+using sim::Options;
 
-/// Longest wait before the loop looks at a stop request again.
-constexpr int kTickMs = 50;
-/// The same while a hosted program runs: its end is the device's, and a
-/// run should not be much longer with the device hosting it.
+/// Looks for the hosted program's end this often once the device stopped
+/// serving it.
 constexpr int kHostedTickMs = 5;
-/// Longest time an answer may take to be written.
-constexpr int kSendTimeoutMs = 1000;
-
-struct Pending {
-  Clock::time_point due;
-  std::vector<uint8_t> bytes;
-};
-
-uint64_t now_ms() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          Clock::now().time_since_epoch())
-          .count());
-}
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-/// The log file, closed when the device ends.
-using LogFile = std::unique_ptr<std::FILE, CloseFile>;
+/// A file the device writes to, closed when the device ends.
+using File = std::unique_ptr<std::FILE, CloseFile>;
 
-void log_frame(std::FILE* log, const std::string& line) {
-  if (log == nullptr) return;
-  std::fprintf(log, "%s\n", line.c_str());
-  std::fflush(log);
-}
+/// What the device's end does while it serves: answer, relay or replay;
+/// the hosted program, if any, is handed in. Its exit status.
+using Serving = std::function<int(sim::ChildProcess* hosted)>;
 
-/// Whether the hosted program, if any, has ended.
-bool hosted_ended(vr815::sim::ChildProcess* hosted) {
-  int status = 0;
-  return hosted != nullptr && hosted->ended(&status);
-}
-
-/// Serves until a stop request, the hosted program's end, or with --once
-/// the host's leaving.
-int serve(vr815::sim::Transport& line, const Options& options, std::FILE* log,
-          vr815::sim::ChildProcess* hosted) {
-  vr815::sim::Session session = vr815::sim::new_session(options.settings);
-  std::deque<Pending> queue;
-  const int tick = hosted != nullptr ? kHostedTickMs : kTickMs;
-  while (!vr815::sim::stop_requested() && !hosted_ended(hosted)) {
-    while (!queue.empty() && queue.front().due <= Clock::now()) {
-      const std::vector<uint8_t>& b = queue.front().bytes;
-      line.send(b.data(), b.size(), kSendTimeoutMs);
-      queue.pop_front();
-    }
-    const int wait =
-        queue.empty() ? tick
-                      : std::min(tick, vr815::remaining_ms(queue.front().due));
-    uint8_t buf[512];
-    size_t got = 0;
-    const IoResult r = line.receive(buf, sizeof buf, wait, &got);
-    const auto arrived = Clock::now();
-    if (r == IoResult::LineError) {
-      // The host left: what it had sent and not yet been answered goes too.
-      session.pending.clear();
-      queue.clear();
-      if (options.once) return 0;
-      continue;
-    }
-    if (r != IoResult::Ok) continue;
-    for (const auto& e : vr815::sim::take_bytes(session, buf, got, now_ms())) {
-      log_frame(log, e.log_line);
-      if (e.hang_up) {
-        line.hang_up();
-        queue.clear();
-        if (options.once) return 0;
-        break;
-      }
-      if (!e.answer.empty()) {
-        // Answers go out in the order they fall due: one held back by
-        // --late lets the answers after it pass.
-        const auto due = arrived + std::chrono::milliseconds(e.delay_ms);
-        const auto later = std::upper_bound(
-            queue.begin(), queue.end(), due,
-            [](Clock::time_point t, const Pending& p) { return t < p.due; });
-        queue.insert(later, {due, e.answer});
-      }
-    }
+/// Reads the whole file into *text: 0, or kCannotOpenStatus with the reason
+/// on standard error. A file beyond the largest capture is read only that
+/// far, for the reader to refuse.
+int read_capture_file(const std::string& path, std::string* text) {
+  const File file(std::fopen(path.c_str(), "rb"));
+  if (file == nullptr) {
+    std::fprintf(stderr, "vr815-sim: cannot open capture '%s'\n", path.c_str());
+    return sim::kCannotOpenStatus;
+  }
+  char buf[65536];
+  size_t n = 0;
+  while (text->size() <= sim::kMaxCaptureBytes &&
+         (n = std::fread(buf, 1, sizeof buf, file.get())) > 0) {
+    text->append(buf, n);
+  }
+  if (std::ferror(file.get()) != 0) {
+    std::fprintf(stderr, "vr815-sim: cannot read capture '%s'\n", path.c_str());
+    return sim::kCannotOpenStatus;
   }
   return 0;
 }
 
-/// Hosts the program on the open line: its exit status once it ended.
-/// A stop request is passed on to it; after --once's host left, the device
-/// no longer answers but still waits for it.
-int host(vr815::sim::Transport& line, const Options& options, std::FILE* log,
-         const std::string& name) {
-  vr815::sim::ignore_interrupts();
-  vr815::sim::StartedChild started = vr815::sim::start_child(options.run, name);
+/// The capture of --replay, read whole before anything is served: 0, or the
+/// exit status with one line on standard error naming the file, and the
+/// line at fault.
+int load_capture(const std::string& path, sim::Capture* capture) {
+  std::string text;
+  const int status = read_capture_file(path, &text);
+  if (status != 0) return status;
+  sim::CaptureRead read = sim::read_capture(text);
+  if (!read.ok) {
+    const std::string where =
+        read.error_line == 0 ? path
+                             : path + ":" + std::to_string(read.error_line);
+    std::fprintf(stderr, "vr815-sim: %s: %s\n", where.c_str(),
+                 read.error.c_str());
+    return sim::kUsageStatus;
+  }
+  *capture = std::move(read.capture);
+  return 0;
+}
+
+/// The header of the recording: which line the device's end was on, at
+/// which rate, and who answered.
+sim::CaptureHeader capture_header(const Options& options,
+                                  const std::string& served) {
+  sim::CaptureHeader h;
+  const bool tap = options.end == Options::End::Tap;
+  h.line = tap ? options.tap_line : served;
+  if (tap) h.host = served;
+  const bool serial = options.line == Options::Line::Port ||
+                      (tap && !vr815::is_socket_name(options.tap_line));
+  h.baud = serial ? std::to_string(options.baud) : "-";
+  h.date = sim::capture_date_now();
+  const char* const kDevices[] = {"simulated", "tap", "replay"};
+  h.device = kDevices[static_cast<int>(options.end)];
+  return h;
+}
+
+/// Hosts the program on the open line while the device serves: the
+/// program's exit status, or the serving's when that is not 0 (a replay
+/// that went otherwise than its capture). A stop request is passed on to
+/// the program.
+int host(const Options& options, const std::string& name,
+         const Serving& serving) {
+  sim::ignore_interrupts();
+  sim::StartedChild started = sim::start_child(options.run, name);
   if (started.child == nullptr) {
     std::fprintf(stderr, "vr815-sim: %s\n", started.error.c_str());
-    return vr815::sim::kCannotStartStatus;
+    return sim::kCannotStartStatus;
   }
-  vr815::sim::ChildProcess& child = *started.child;
-  serve(line, options, log, &child);
+  sim::ChildProcess& child = *started.child;
+  const int served = serving(&child);
   int status = 0;
   while (!child.ended(&status)) {
-    if (vr815::sim::stop_requested()) return child.stop();
+    if (sim::stop_requested()) {
+      status = child.stop();
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(kHostedTickMs));
   }
-  return status;
+  return served != 0 ? served : status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const vr815::sim::ParsedOptions parsed = vr815::sim::parse_options(
-      std::vector<std::string>(argv + 1, argv + argc));
+  const sim::ParsedOptions parsed =
+      sim::parse_options(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.outcome) {
-    case vr815::sim::ParseOutcome::Error:
+    case sim::ParseOutcome::Error:
       std::fprintf(stderr, "vr815-sim: %s (try --help)\n",
                    parsed.error.c_str());
-      return vr815::sim::kUsageStatus;
-    case vr815::sim::ParseOutcome::Help:
-      std::fputs(vr815::sim::usage_text(), stdout);
+      return sim::kUsageStatus;
+    case sim::ParseOutcome::Help:
+      std::fputs(sim::usage_text(), stdout);
       return 0;
-    case vr815::sim::ParseOutcome::Version:
+    case sim::ParseOutcome::Version:
       std::printf("vr815-sim %s\n", VR815_VERSION);
       return 0;
-    case vr815::sim::ParseOutcome::Run:
+    case sim::ParseOutcome::Run:
       break;
   }
   const Options& options = parsed.options;
-  LogFile log;
+  sim::Capture capture;
+  if (options.end == Options::End::Replay) {
+    const int status = load_capture(options.replay_path, &capture);
+    if (status != 0) return status;
+  }
+  File log;
   if (!options.log_path.empty()) {
     log.reset(std::fopen(options.log_path.c_str(), "w"));
     if (log == nullptr) {
       std::fprintf(stderr, "vr815-sim: cannot open log file '%s'\n",
                    options.log_path.c_str());
-      return vr815::sim::kCannotOpenStatus;
+      return sim::kCannotOpenStatus;
     }
   }
-  vr815::sim::OpenedTransport opened = vr815::sim::open_transport(options);
+  std::unique_ptr<sim::Recorder> recorder;
+  if (!options.record_path.empty()) {
+    std::string error;
+    recorder = sim::Recorder::open(options.record_path, &error);
+    if (recorder == nullptr) {
+      std::fprintf(stderr, "vr815-sim: %s\n", error.c_str());
+      return sim::kCannotOpenStatus;
+    }
+  }
+  std::unique_ptr<vr815::Line> device;
+  if (options.end == Options::End::Tap) {
+    device = vr815::line_open(options.tap_line.c_str(), options.baud);
+    if (device == nullptr) {
+      std::fprintf(stderr, "vr815-sim: cannot open the device's line '%s'\n",
+                   options.tap_line.c_str());
+      return sim::kCannotOpenStatus;
+    }
+  }
+  sim::OpenedTransport opened = sim::open_transport(options);
   if (opened.transport == nullptr) {
     std::fprintf(stderr, "vr815-sim: %s\n", opened.error.c_str());
     return opened.exit_status;
   }
-  vr815::sim::catch_stop_requests();
-  int status = 0;
+  sim::Transport& line = *opened.transport;
+  if (recorder != nullptr)
+    recorder->begin(capture_header(options, opened.name));
+
+  std::unique_ptr<sim::Answerer> answers;
+  if (options.end == Options::End::Simulated) {
+    answers = sim::simulated_answerer(options.settings, log.get());
+  } else if (options.end == Options::End::Replay) {
+    answers = sim::replay_answerer(
+        sim::new_replay(sim::replay_sessions(capture, !line.shows_hosts()),
+                        options.replay_path, options.at_once));
+  }
+  const Serving serving = [&](sim::ChildProcess* hosted) {
+    if (device != nullptr) {
+      sim::relay(line, *device, recorder.get(), options.once, hosted);
+      return 0;
+    }
+    return sim::serve(line, *answers, recorder.get(), options.once, hosted);
+  };
+  sim::catch_stop_requests();
   if (!options.run.empty()) {
     // Standard output is the program's: the name reaches it as an argument.
-    status = host(*opened.transport, options, log.get(), opened.name);
-  } else {
-    std::printf("%s\n", opened.name.c_str());
-    std::fflush(stdout);
-    status = serve(*opened.transport, options, log.get(), nullptr);
+    return host(options, opened.name, serving);
   }
-  return status;
+  std::printf("%s\n", opened.name.c_str());
+  std::fflush(stdout);
+  return serving(nullptr);
 }

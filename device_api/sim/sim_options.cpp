@@ -12,6 +12,7 @@
 #include "VR815_DLL.h"
 #include "child_process.h"
 #include "protocol.h"
+#include "replay.h"
 
 namespace vr815::sim {
 
@@ -172,10 +173,58 @@ const OptionRow kOptions[] = {
      }},
     {"--baud",
      "N",
-     {"baud rate of --port (default " + std::to_string(kDefaultBaud) + ")"},
+     {"baud rate of --port and --tap (default " + std::to_string(kDefaultBaud) +
+      ")"},
      [](ParsedOptions& p, const std::string& v) {
        return whole_number_as(v, 1, std::numeric_limits<int32_t>::max(),
                               &p.options.baud);
+     }},
+    {"--tap",
+     "LINE",
+     {
+         "relay instead of answering: pass every",
+         "byte between the host and a device on",
+         "LINE (COM name, device path or",
+         "socket://HOST:PORT) unchanged, both ways;",
+         "the device hanging up hangs up the host",
+     },
+     [](ParsedOptions& p, const std::string& v) {
+       p.options.end = Options::End::Tap;
+       p.options.tap_line = v;
+       return !v.empty();
+     }},
+    {"--replay",
+     "FILE",
+     {
+         "answer from the capture FILE: each answer",
+         "once the host sent what the capture shows",
+         "before it, after the pause it shows; each",
+         "host from the capture's start, and at the",
+         "first request it lacks, silence",
+     },
+     [](ParsedOptions& p, const std::string& v) {
+       p.options.end = Options::End::Replay;
+       p.options.replay_path = v;
+       return !v.empty();
+     }},
+    {"--at-once",
+     nullptr,
+     {"with --replay: answer without the pauses"},
+     [](ParsedOptions& p, const std::string&) {
+       p.options.at_once = true;
+       return true;
+     }},
+    {"--record",
+     "FILE",
+     {
+         "write the conversation to FILE as it goes:",
+         "each chunk with its time and direction,",
+         "in hex; a host's coming and going and",
+         "hang-ups where the line shows them",
+     },
+     [](ParsedOptions& p, const std::string& v) {
+       p.options.record_path = v;
+       return !v.empty();
      }},
     {"--silent",
      nullptr,
@@ -298,17 +347,32 @@ const OptionRow kOptions[] = {
     {"--help", nullptr, {"print this text"}, set_outcome<ParseOutcome::Help>},
 };
 
-/// How options given together must relate.
+/// How options given together must relate: each of options needs one of
+/// others, or goes with none of them.
 struct Rule {
-  const char* option;
-  const char* other;
-  bool needs;  ///< true: option needs other; false: they exclude each other
+  std::vector<const char*> options;
+  std::vector<const char*> others;
+  bool needs;
+  const char* why = nullptr;  ///< said after the rule, when it needs saying
+};
+
+/// Options of the simulated device's own answers, which a relay or a
+/// replay has no use for.
+const std::vector<const char*> kAnswerOptions = {
+    "--silent", "--fail",         "--corrupt",     "--noise", "--delay-ms",
+    "--late",   "--hangup-after", "--temperature", "--log",
 };
 
 const Rule kRules[] = {
-    {"--listen", "--port", false},
-    {"--once", "--listen", true},
-    {"--baud", "--port", true},
+    {{"--listen"}, {"--port"}, false},
+    {{"--once"}, {"--listen"}, true},
+    {{"--baud"}, {"--port", "--tap"}, true},
+    {{"--tap"}, {"--replay"}, false},
+    {{"--tap", "--replay"},
+     kAnswerOptions,
+     false,
+     "they shape the simulated device's own answers"},
+    {{"--at-once"}, {"--replay"}, true},
 };
 
 const OptionRow* find_option(std::string_view name) {
@@ -328,14 +392,24 @@ ParsedOptions error(std::string text) {
 /// The first rule the given options break, as an error text; empty if none.
 std::string broken_rule(const std::set<std::string_view>& given) {
   for (const Rule& rule : kRules) {
-    const bool has = given.count(rule.option) != 0;
-    const bool has_other = given.count(rule.other) != 0;
-    if (rule.needs && has && !has_other) {
-      return std::string(rule.option) + " needs " + rule.other;
-    }
-    if (!rule.needs && has && has_other) {
-      return std::string(rule.option) + " and " + rule.other +
-             " exclude each other";
+    const std::string why =
+        rule.why == nullptr ? "" : std::string(": ") + rule.why;
+    for (const char* option : rule.options) {
+      if (given.count(option) == 0) continue;
+      std::string others;
+      for (const char* other : rule.others) {
+        if (!rule.needs && given.count(other) != 0) {
+          return std::string(other) + " and " + option + " exclude each other" +
+                 why;
+        }
+        others += (others.empty() ? "" : " or ") + std::string(other);
+      }
+      if (rule.needs && std::none_of(rule.others.begin(), rule.others.end(),
+                                     [&](const char* other) {
+                                       return given.count(other) != 0;
+                                     })) {
+        return std::string(option) + " needs " + others + why;
+      }
     }
   }
   return {};
@@ -378,13 +452,18 @@ std::string make_usage() {
       "",
       "Exit status: 0 after SIGTERM, SIGHUP or SIGINT, --once's host",
       "leaving, --help or --version; " + std::to_string(kCannotOpenStatus) +
-          " when the line or the log file",
-      "cannot be opened; " + std::to_string(kUsageStatus) +
-          " for a bad option, or no line to serve on.",
+          " when a line or a file cannot be",
+      "opened; " + std::to_string(kUsageStatus) +
+          " for a bad option or capture, or no line to serve on.",
       "With --run: PROGRAM's exit status (" +
           std::to_string(kSignalStatusBase) + " + the signal when a signal",
       "ended it), or " + std::to_string(kCannotStartStatus) +
           " when PROGRAM cannot be started.",
+      "A replay ends otherwise, with or without --run: " +
+          std::to_string(kReplayDivergedStatus) + " when a host",
+      "sent a request the capture lacks, " +
+          std::to_string(kReplayUnfinishedStatus) + " when a host left before",
+      "the capture's end, or none went through it.",
   });
   return text;
 }
@@ -417,6 +496,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   }
   const std::string broken = broken_rule(given);
   if (!broken.empty()) return error(broken);
+  const Options& o = parsed.options;
+  if (!o.record_path.empty() && o.record_path == o.replay_path) {
+    return error("--record and --replay name the same file");
+  }
   return parsed;
 }
 

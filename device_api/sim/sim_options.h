@@ -27,8 +27,15 @@ struct Options {
   std::string listen;            ///< with Listen: [HOST:]PORT as given
   SocketAddress listen_address;  ///< the same, read
   std::string port;              ///< the port's name with Port
-  int32_t baud = kDefaultBaud;
-  bool once = false;  ///< exit when the first host leaves
+  int32_t baud = kDefaultBaud;   ///< of the serial ports: --port's, --tap's
+  /// Where the device's end is: answering itself, relaying to a real
+  /// device on tap_line, or answering from the capture at replay_path.
+  enum class End { Simulated, Tap, Replay } end = End::Simulated;
+  std::string tap_line;
+  std::string replay_path;
+  bool at_once = false;     ///< a replay answers without its pauses
+  std::string record_path;  ///< empty: no recording
+  bool once = false;        ///< exit when the first host leaves
   /// The program to host and its arguments, "{}" standing for the line's
   /// name; empty: none.
   std::vector<std::string> run;

@@ -2,6 +2,7 @@
 // a host that connects while another is served is closed at once.
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "socket_address.h"
@@ -25,7 +26,10 @@ class TcpTransport : public Transport {
     *got = 0;
     if (listener_ == nullptr) return wait_on_dead_line(timeout_ms);
     if (host_ == nullptr) {
-      host_ = listener_->accept(timeout_ms);
+      std::unique_ptr<Line> host = listener_->accept(timeout_ms);
+      arrived_ = host != nullptr;
+      const std::lock_guard<std::mutex> lock(changing_);
+      host_ = std::move(host);
       return IoResult::Timeout;
     }
     // A host that left and came back has closed before it connected again:
@@ -37,23 +41,37 @@ class TcpTransport : public Transport {
       }
       r = host_->read(buf, len, std::min(timeout_ms, kRefuseEveryMs), got);
     }
-    if (r == IoResult::LineError) host_.reset();
+    if (r == IoResult::LineError) {
+      const std::lock_guard<std::mutex> lock(changing_);
+      host_.reset();
+    }
     return r;
   }
 
   IoResult send(const uint8_t* data, size_t len, int timeout_ms) override {
+    const std::lock_guard<std::mutex> lock(changing_);
     if (host_ == nullptr) return IoResult::LineError;
     return host_->write(data, len, timeout_ms);
   }
 
   void hang_up() override {
+    const std::lock_guard<std::mutex> lock(changing_);
     host_.reset();
     listener_.reset();
   }
 
+  bool shows_hosts() const override { return true; }
+
+  bool host_arrived() override { return std::exchange(arrived_, false); }
+
  private:
   std::unique_ptr<TcpListener> listener_;
+  /// Held by a send and wherever the host changes: a send from another
+  /// thread never meets a host that is gone. receive's thread is the only
+  /// one to change it, so it reads without the lock.
+  std::mutex changing_;
   std::unique_ptr<Line> host_;
+  bool arrived_ = false;
 };
 
 }  // namespace

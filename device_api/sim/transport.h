@@ -18,6 +18,10 @@ namespace vr815::sim {
 /// An open line of the device. As with the library's lines (line.h), it
 /// frees what it holds in its destructor and is handed out as
 /// std::unique_ptr, so that no failure path closes anything by hand.
+///
+/// receive, hang_up and host_arrived belong to one thread; send may be
+/// called from another while receive waits (a tap sends what the device
+/// says while it waits for the host).
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -30,6 +34,12 @@ class Transport {
   /// Takes the line down for good: the host sees a hang-up, and receive
   /// only waits from then on.
   virtual void hang_up() = 0;
+  /// Whether the line tells a host's coming and going: TCP does; on a
+  /// pseudo-terminal or a serial port, hosts come and go unseen.
+  virtual bool shows_hosts() const { return false; }
+  /// True once for each host that came since the last call, on a line that
+  /// shows hosts; its leaving is receive's LineError.
+  virtual bool host_arrived() { return false; }
 };
 
 struct OpenedTransport {

@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "file_sync.h"
+
+namespace vr815::sim {
+
+void sync_to_disk(std::FILE* file) { fdatasync(fileno(file)); }
+
+}  // namespace vr815::sim
