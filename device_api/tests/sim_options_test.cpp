@@ -77,6 +77,72 @@ TEST(SimOptions, ReadsTheLineToServeOn) {
             115200);
 }
 
+TEST(SimOptions, ReadsWhereTheDevicesEndIs) {
+  const sim::Options simulated = sim::parse_options({}).options;
+  EXPECT_EQ(simulated.end, sim::Options::End::Simulated);
+  EXPECT_TRUE(simulated.record_path.empty());
+  const sim::Options tap =
+      sim::parse_options({"--tap", "COM3", "--baud", "9600", "--record",
+                          "run.cap", "--port", "COM7"})
+          .options;
+  EXPECT_EQ(tap.end, sim::Options::End::Tap);
+  EXPECT_EQ(tap.tap_line, "COM3");
+  EXPECT_EQ(tap.baud, 9600);
+  EXPECT_EQ(tap.record_path, "run.cap");
+  EXPECT_EQ(tap.line, sim::Options::Line::Port);
+  const sim::Options replay =
+      sim::parse_options({"--replay", "run.cap", "--at-once", "--listen", "0"})
+          .options;
+  EXPECT_EQ(replay.end, sim::Options::End::Replay);
+  EXPECT_EQ(replay.replay_path, "run.cap");
+  EXPECT_TRUE(replay.at_once);
+  EXPECT_FALSE(sim::parse_options({"--replay", "x"}).options.at_once);
+}
+
+TEST(SimOptions, OptionsOfTheDevicesOwnAnswersMeanNothingToATapOrAReplay) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--tap", "COM3", "--fail", "SET_DELAY=5"},
+       "--fail and --tap exclude each other: they shape the simulated "
+       "device's own answers"},
+      {{"--temperature", "20", "--replay", "run.cap"},
+       "--temperature and --replay exclude each other: they shape the "
+       "simulated device's own answers"},
+      {{"--replay", "run.cap", "--log", "frames.log"},
+       "--log and --replay exclude each other: they shape the simulated "
+       "device's own answers"},
+      {{"--tap", "COM3", "--replay", "run.cap"},
+       "--replay and --tap exclude each other"},
+      {{"--at-once"}, "--at-once needs --replay"},
+      {{"--at-once", "--tap", "COM3"}, "--at-once needs --replay"},
+      {{"--baud", "9600"}, "--baud needs --port or --tap"},
+      {{"--replay", "run.cap", "--record", "run.cap"},
+       "--record and --replay name the same file"},
+  };
+  for (const auto& c : cases) {
+    const sim::ParsedOptions p = sim::parse_options(c.args);
+    EXPECT_EQ(p.outcome, sim::ParseOutcome::Error);
+    EXPECT_EQ(p.error, c.error);
+  }
+  for (const char* answers : {"--silent", "--corrupt", "--noise"}) {
+    EXPECT_EQ(sim::parse_options({"--tap", "COM3", answers}).outcome,
+              sim::ParseOutcome::Error)
+        << answers;
+  }
+  // What does go with them: recording, and every line to serve on.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{
+           {"--tap", "socket://127.0.0.1:4000", "--record", "a", "--listen",
+            "0", "--once"},
+           {"--replay", "a", "--record", "b", "--port", "COM7", "--run", "x"},
+       }) {
+    EXPECT_EQ(sim::parse_options(args).outcome, sim::ParseOutcome::Run)
+        << args.front();
+  }
+}
+
 TEST(SimOptions, RunTakesEveryArgumentAfterIt) {
   const sim::ParsedOptions p = sim::parse_options(
       {"--silent", "--run", "prog", "--help", "{}", "--once", ""});
@@ -118,6 +184,9 @@ TEST(SimOptions, RefusesBadValuesWithOneLine) {
       {"--temperature", "1e9"},
       {"--temperature", "25.5C"},
       {"--log", ""},
+      {"--tap", ""},
+      {"--replay", ""},
+      {"--record", ""},
       {"--listen", "70000"},
       {"--listen", "host:5000"},
       {"--listen", "127.0.0.1:"},
@@ -178,6 +247,8 @@ TEST(SimOptions, NumbersAreTakenToTheEdgesOfTheirRangesAndNoFurther) {
       {{"--port", "COM7", "--baud", "1"}, baud, 1},
       {{"--port", "COM7", "--baud", "2147483647"}, baud, 2147483647},
       {{"--port", "COM7", "--baud", "2147483648"}, nullptr, 0},
+      {{"--tap", "COM3", "--baud", "1"}, baud, 1},
+      {{"--tap", "COM3", "--baud", "0"}, nullptr, 0},
       {{"--fail", "SET_DELAY=-32769"}, nullptr, 0},
       {{"--fail", "SET_DELAY=-32768"}, fail, -32768},
       {{"--fail", "SET_DELAY=-1"}, fail, -1},
