@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-constexpr int kCannotOpenStatus = 1;
 constexpr int kMaxDelayMs = 60000;
 /// Longest wait before the device looks at a stop request again.
 constexpr int kTickMs = 50;
@@ -115,7 +113,7 @@ struct Device {
   int16_t centi_celsius = 2550;
   uint8_t mode = foreign::kModeInternal;
   uint64_t milli_hz = 1000000;
-  Channel channels[4];
+  Channel channels[foreign::kChannels];
   uint8_t outputs = 0;
 };
 
@@ -127,7 +125,7 @@ bool is_mode(uint8_t mode) {
 /// Carries out the request: the status, and the values read into *values.
 int16_t carry_out(Device& device, uint8_t code, const std::vector<uint8_t>& b,
                   std::vector<uint8_t>* values) {
-  const bool channel_ok = !b.empty() && b[0] >= 1 && b[0] <= 4;
+  const bool channel_ok = !b.empty() && b[0] >= 1 && b[0] <= foreign::kChannels;
   Channel* channel = channel_ok ? &device.channels[b[0] - 1] : nullptr;
   switch (code) {
     case foreign::kReadTemperature:
@@ -280,7 +278,7 @@ int main(int argc, char** argv) {
   if (!parse(std::vector<std::string>(argv + 1, argv + argc), &options,
              &error)) {
     std::fprintf(stderr, "vr815-foreign-device: %s\n", error.c_str());
-    return kUsageStatus;
+    return vr815::sim::kUsageStatus;
   }
   LogFile log;
   if (!options.log_path.empty()) {
@@ -288,13 +286,13 @@ int main(int argc, char** argv) {
     if (log == nullptr) {
       std::fprintf(stderr, "vr815-foreign-device: cannot open log file '%s'\n",
                    options.log_path.c_str());
-      return kCannotOpenStatus;
+      return vr815::sim::kCannotOpenStatus;
     }
   }
   vr815::sim::OpenedTransport opened = vr815::sim::open_pty_transport();
   if (opened.transport == nullptr) {
     std::fprintf(stderr, "vr815-foreign-device: %s\n", opened.error.c_str());
-    return kCannotOpenStatus;
+    return vr815::sim::kCannotOpenStatus;
   }
   vr815::sim::catch_stop_requests();
   std::printf("%s\n", opened.name.c_str());

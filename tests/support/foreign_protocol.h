@@ -105,6 +105,9 @@ constexpr uint8_t kModeInternal = 'I';
 constexpr uint8_t kModeExternal = 'E';
 constexpr uint8_t kModeSoftware = 'S';
 
+/// Channels are numbered 1 to kChannels.
+constexpr uint8_t kChannels = 4;
+
 /// The fastest trigger the device makes, 250 MHz, in mHz.
 constexpr uint64_t kMaxMilliHz = 250000000000;
 

@@ -138,8 +138,7 @@ int64_t ns_at(const std::vector<uint8_t>& values, size_t at) {
 
 extern "C" {
 
-// The handle is the one place a line is owned by a bare pointer: handed out
-// here, taken back by vr815_close. The open does not talk to the device.
+// The handle owns the line until vr815_close; the open sends nothing.
 VR815_API void* vr815_init(const char* port, int32_t baud) {
   return vr815::line_open(port, baud).release();
 }
