@@ -39,19 +39,28 @@ std::unique_ptr<SimProcess> start_device(
   return std::make_unique<SimProcess>(VR815_FOREIGN_DEVICE_PATH, options, log);
 }
 
+/// The statuses of a run in which the calls named were refused.
+CallStatuses refused(const std::vector<std::pair<Call, int32_t>>& calls) {
+  CallStatuses statuses{};
+  for (const auto& [call, status] : calls) statuses[call] = status;
+  return statuses;
+}
+
 TEST(ForeignLibrary, WholeRunsReportWhatTheDeviceAnswersAndSendTheSameBytes) {
   struct Case {
     std::vector<std::string> options;
-    CallStatuses statuses{};
+    CallStatuses statuses;
   };
-  std::vector<Case> cases = {{{}}, {{"--split"}}, {{"--fail", "set_delay=5"}}};
-  cases[2].statuses[kSetDelay] = 5;
-  // A negative status, the lowest, and a call the run makes twice.
-  cases.push_back(
-      {{"--fail", "read_timing_config=-7", "--fail", "set_trigger=-32768"}});
-  cases[3].statuses[kReadTiming] = -7;
-  cases[3].statuses[kSetTriggerInternal] = -32768;
-  cases[3].statuses[kSetTriggerSoftware] = -32768;
+  const std::vector<Case> cases = {
+      {{}, {}},
+      {{"--split"}, {}},
+      {{"--fail", "set_delay=5"}, refused({{kSetDelay, 5}})},
+      // A negative status, the lowest, and a call the run makes twice.
+      {{"--fail", "read_timing_config=-7", "--fail", "set_trigger=-32768"},
+       refused({{kReadTiming, -7},
+                {kSetTriggerInternal, -32768},
+                {kSetTriggerSoftware, -32768}})},
+  };
 
   std::vector<std::unique_ptr<SimProcess>> devices;
   std::vector<Invocation> runs;
