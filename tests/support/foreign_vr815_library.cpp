@@ -50,7 +50,8 @@ uint8_t take_sequence() {
 }
 
 /// What the reply frame with the request's sequence means: the device's
-/// status, VR815_ERR_BAD_REPLY, or VR815_OK with the values in *values.
+/// status, VR815_ERR_BAD_REPLY, or VR815_OK with the values in *values
+/// (when not null).
 int32_t judge(const foreign::Frame& reply, const foreign::Command& command,
               std::vector<uint8_t>* values) {
   const size_t size = reply.body.size();
@@ -66,7 +67,9 @@ int32_t judge(const foreign::Frame& reply, const foreign::Command& command,
   if (size != foreign::kStatusSize + command.reply_values) {
     return VR815_ERR_BAD_REPLY;
   }
-  values->assign(reply.body.begin() + foreign::kStatusSize, reply.body.end());
+  if (values != nullptr) {
+    values->assign(reply.body.begin() + foreign::kStatusSize, reply.body.end());
+  }
   return VR815_OK;
 }
 
@@ -88,7 +91,6 @@ int32_t exchange(void* handle, foreign::Code code,
 
   const auto deadline = vr815::deadline_after(foreign::kReplyTimeoutMs);
   std::vector<uint8_t> received;
-  std::vector<uint8_t> unused;
   for (;;) {
     uint8_t buf[64];
     size_t got = 0;
@@ -103,7 +105,7 @@ int32_t exchange(void* handle, foreign::Code code,
       received.erase(received.begin(),
                      received.begin() + static_cast<ptrdiff_t>(s.size));
       if (s.outcome == foreign::Scan::kFrame && s.frame.sequence == sequence) {
-        return judge(s.frame, command, values == nullptr ? &unused : values);
+        return judge(s.frame, command, values);
       }
     }
     // A line that keeps bringing bytes must not keep the call longer.
