@@ -83,6 +83,40 @@ inline std::string hex_of(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+/// The words as a frame carries them, each little-endian.
+inline std::vector<uint8_t> word_bytes(const std::vector<uint32_t>& words) {
+  std::vector<uint8_t> bytes;
+  for (const uint32_t word : words) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      bytes.push_back(static_cast<uint8_t>(word >> shift));
+    }
+  }
+  return bytes;
+}
+
+/// The bytes our library builds for a request of stage 0 with this data;
+/// for any other request 0xEE and the command, which no expected report
+/// shows. What a stand-in library's frame encoder gives, so that stage 0
+/// of a run on it is the expected one.
+inline std::vector<uint8_t> known_frame_bytes(
+    unsigned command, unsigned param, const std::vector<uint8_t>& data) {
+  for (const FrameRow& row : frame_check_rows()) {
+    if (row.command == command && row.param == param &&
+        word_bytes(row.words) == data) {
+      return bytes_of(row.hex);
+    }
+  }
+  return {0xEE, static_cast<uint8_t>(command)};
+}
+
+/// Prints the label (when not null) and the frame as our library prints a
+/// frame of tag 0: upper-case hex pairs between single blanks, then a line
+/// end; flushed.
+inline void print_frame(const std::vector<uint8_t>& frame, const char* label) {
+  std::printf("%s%s\n", label == nullptr ? "" : label, hex_of(frame).c_str());
+  std::fflush(stdout);
+}
+
 /// A frame of the table as the library sends it in a call with the tag:
 /// the tag in byte 5 and the CRC worked out again (here, apart from the
 /// protocol's code), shown as DumpFrame and the simulated device's log show

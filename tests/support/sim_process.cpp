@@ -20,14 +20,19 @@ std::vector<std::string> sim_command(const std::vector<std::string>& options) {
 
 }  // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& options, bool log) {
-  std::vector<std::string> args = options;
+SimProcess::SimProcess(const std::vector<std::string>& options, bool log)
+    : SimProcess(VR815_SIM_PATH, options, log) {}
+
+SimProcess::SimProcess(const std::string& program,
+                       const std::vector<std::string>& options, bool log) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), options.begin(), options.end());
   if (log) {
     log_path_ = temp_file_path("vr815-sim-log");
-    args.push_back("--log");
-    args.push_back(log_path_);
+    argv.push_back("--log");
+    argv.push_back(log_path_);
   }
-  program_ = start_background(sim_command(args));
+  program_ = start_background(argv);
   if (program_.pid < 0) return;
   // The first line names the device's end of the line, whatever its form.
   std::string line;

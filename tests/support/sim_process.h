@@ -1,5 +1,7 @@
-// A vr815-sim process for tests: started with options, its pseudo-terminal
-// read from its first line, stopped and reaped when the test is done.
+// A vr815-sim process for tests, or one of another device program that
+// tells its port on its first line and takes --log FILE: started with
+// options, its port read from its first line, stopped and reaped when the
+// test is done.
 #ifndef VR815_SIM_PROCESS_H
 #define VR815_SIM_PROCESS_H
 
@@ -19,6 +21,9 @@ class SimProcess {
   /// --log with a new temporary file, removed again by the destructor.
   explicit SimProcess(const std::vector<std::string>& options = {},
                       bool log = false);
+  /// The same with the device program at the path instead of vr815-sim.
+  SimProcess(const std::string& program,
+             const std::vector<std::string>& options, bool log = false);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;

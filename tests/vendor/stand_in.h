@@ -8,9 +8,7 @@
 #define VR815_STAND_IN_H
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "frame_check_table.h"
@@ -38,36 +36,23 @@ inline int32_t answer(const char* function, bool arguments_as_expected,
   return std::strcmp(function, refused) == 0 ? refused_code : 0;
 }
 
-/// The bytes our library builds for a request of stage 0; for any other
-/// request 0xEE and the command, which no expected report shows.
-inline std::vector<uint8_t> frame_bytes(unsigned command, unsigned param,
-                                        const std::vector<uint32_t>& words) {
-  for (const vr815::test::FrameRow& row : vr815::test::frame_check_rows()) {
-    if (row.command == command && row.param == param && row.words == words) {
-      return vr815::test::bytes_of(row.hex);
-    }
-  }
-  return {0xEE, static_cast<uint8_t>(command)};
-}
-
-/// Appends the frame for the request to a frame of the header's type.
+/// Appends the frame our library builds for the request to a frame of the
+/// header's type.
 template <class Frame, class Words>
 void append_frame(Frame& frame, unsigned command, unsigned param,
                   const Words& words) {
   const std::vector<uint32_t> values(words.begin(), words.end());
-  for (const uint8_t byte : frame_bytes(command, param, values)) {
+  for (const uint8_t byte : vr815::test::known_frame_bytes(
+           command, param, vr815::test::word_bytes(values))) {
     frame.push_back(byte);
   }
 }
 
-/// Prints the label (when not null) and the frame as our library does:
-/// upper-case hex pairs between single blanks, then a line end.
+/// Prints the label (when not null) and the frame as our library does.
 template <class Frame>
 void print_frame(const Frame& frame, const char* label) {
-  const std::string hex =
-      vr815::test::hex_of(std::vector<uint8_t>(frame.begin(), frame.end()));
-  std::printf("%s%s\n", label == nullptr ? "" : label, hex.c_str());
-  std::fflush(stdout);
+  vr815::test::print_frame(std::vector<uint8_t>(frame.begin(), frame.end()),
+                           label);
 }
 
 }  // namespace stand_in
