@@ -121,22 +121,29 @@ TEST(TapAndReplay, ACaptureOfTheSimulatedDeviceReplaysToTheSameReport) {
             std::string::npos);
 }
 
-TEST(TapAndReplay, TheTapPassesEveryByteOnAndTheReportIsTheSame) {
-  // The same run straight to a device and through the tap: the device
-  // logs every frame it receives, tags included.
-  SimProcess direct_device({}, /*log=*/true);
-  SimProcess tapped_device({}, /*log=*/true);
+TEST(TapAndReplay, TheTapPassesEveryByteOfAProtocolNotOursAndReplaysIt) {
+  // The harness on a maker's library of our own and its device, whose
+  // frames carry XON, XOFF, CR, LF, NUL, 0x7F and 0xFF, and whose answers
+  // come in two writes: the same run straight to a device and through the
+  // tap, each device logging every byte it receives.
+  const std::vector<std::string> device_options = {"--split", "--fail",
+                                                   "set_pulse_width=-7"};
+  SimProcess direct_device(VR815_FOREIGN_DEVICE_PATH, device_options, true);
+  SimProcess tapped_device(VR815_FOREIGN_DEVICE_PATH, device_options, true);
   ASSERT_FALSE(direct_device.port().empty());
   ASSERT_FALSE(tapped_device.port().empty());
   TempDir dir;
-  const std::string capture = (dir.path / "tap.cap").string();
+  const std::string capture = (dir.path / "foreign.cap").string();
   const std::vector<ProgramResult> runs = run_programs(
-      {harness_on(direct_device.port()),
-       hosted_harness({"--tap", tapped_device.port(), "--record", capture})},
+      {{{VR815_FOREIGN_TEST_PATH, direct_device.port()}, "\n", 30000},
+       hosted_run({"--tap", tapped_device.port(), "--record", capture},
+                  {VR815_FOREIGN_TEST_PATH})},
       2);
+  CallStatuses refused_width{};
+  refused_width[kSetPulseWidth] = -7;
   for (const ProgramResult& run : runs) {
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(mask_handle(run.out), expected_for(run, CallStatuses{}));
+    EXPECT_EQ(mask_handle(run.out), expected_for(run, refused_width));
   }
   EXPECT_EQ(tapped_device.log_lines(), direct_device.log_lines());
   EXPECT_EQ(tapped_device.log_lines().size(), kCalls);
@@ -146,8 +153,14 @@ TEST(TapAndReplay, TheTapPassesEveryByteOnAndTheReportIsTheSame) {
   EXPECT_EQ(c.header.line, tapped_device.port());
   EXPECT_EQ(c.header.host, reported_port(runs[1].out));
   EXPECT_EQ(c.header.baud, "115200");
-  const std::vector<double> pauses = answer_pauses_ms(c);
-  ASSERT_EQ(pauses.size(), kCalls);
+  EXPECT_EQ(answer_pauses_ms(c).size(), kCalls);
+
+  // With no device at all, the capture answers the run to the same report.
+  const ProgramResult replayed =
+      run_program(hosted_run({"--replay", capture}, {VR815_FOREIGN_TEST_PATH}));
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(replayed.err, "");
+  EXPECT_EQ(mask_handle(replayed.out), expected_for(replayed, refused_width));
 }
 
 TEST(TapAndReplay, AReplayKeepsTheDevicesPaceUnlessAskedToAnswerAtOnce) {
