@@ -99,12 +99,11 @@ std::string printable_text(const uint8_t* data, size_t len) {
   return text;
 }
 
-/// A field's value as written: one line, without control characters.
+/// A field's value as written: one line, without a byte the reader refuses.
 std::string field_text(const std::string& value) {
   std::string text = value;
   for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
+    if (binary_at(std::string_view(&c, 1)) == 0) c = '?';
   }
   return text;
 }

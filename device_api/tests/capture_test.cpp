@@ -24,7 +24,7 @@ sim::CaptureEntry entry(uint64_t time_us, EntryKind kind,
 TEST(Capture, WhatIsWrittenReadsBackTheSame) {
   sim::CaptureHeader header;
   header.line = "COM3";
-  header.host = "/dev/pts/4 (a name\twith a tab)";
+  header.host = "/dev/pts/4 (a name\twith a tab\nand a line end)";
   header.baud = "115200";
   header.date = "2026-12-13T06:35:48Z";
   header.device = "tap";
@@ -47,7 +47,7 @@ TEST(Capture, WhatIsWrittenReadsBackTheSame) {
   ASSERT_TRUE(read.ok) << read.error_line << ": " << read.error << "\n" << text;
   const sim::CaptureHeader& h = read.capture.header;
   EXPECT_EQ(h.line, "COM3");
-  EXPECT_EQ(h.host, "/dev/pts/4 (a name?with a tab)");
+  EXPECT_EQ(h.host, "/dev/pts/4 (a name\twith a tab?and a line end)");
   EXPECT_EQ(h.baud, "115200");
   EXPECT_EQ(h.date, "2026-12-13T06:35:48Z");
   EXPECT_EQ(h.device, "tap");
