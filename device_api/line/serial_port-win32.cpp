@@ -1,7 +1,10 @@
 // The serial line on Windows: a COM port opened through the device
 // namespace, raw 8N1, no flow control, with the timeouts of each call set as
 // the port's COMMTIMEOUTS so that every ReadFile and WriteFile returns within
-// the time the caller gave.
+// the time the caller gave. The port is opened for overlapped I/O, each call
+// waiting for its own end, so that a read waiting on one thread does not hold
+// up a write on another (Windows runs the calls on a port opened otherwise
+// one after the other).
 #include "serial_port.h"
 
 #include <windows.h>
@@ -81,6 +84,40 @@ COMMTIMEOUTS write_timeouts(const COMMTIMEOUTS& current, int timeout_ms) {
   return t;
 }
 
+/// Whether the error of a ReadFile or WriteFile is the port's timeout, as
+/// Windows and Wine give it.
+bool timed_out(DWORD error) {
+  return error == ERROR_SEM_TIMEOUT || error == ERROR_TIMEOUT ||
+         error == WAIT_TIMEOUT;
+}
+
+/// A manual-reset event for the overlapped calls of one direction.
+class Event {
+ public:
+  Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Event() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+  }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+/// Starts a ReadFile or WriteFile (call) on the port and waits for its end,
+/// which the port's timeouts bound: the bytes it moved, or false with
+/// GetLastError() when it failed.
+template <class Call>
+bool overlapped(HANDLE port, const Event& event, DWORD* moved, Call call) {
+  OVERLAPPED ov{};
+  ov.hEvent = event.get();
+  if (ov.hEvent == nullptr) return false;
+  if (!call(&ov) && GetLastError() != ERROR_IO_PENDING) return false;
+  return GetOverlappedResult(port, &ov, moved, TRUE) != 0;
+}
+
 class SerialPort final : public Line {
  public:
   explicit SerialPort(HANDLE handle) : handle_(handle) {}
@@ -100,6 +137,8 @@ class SerialPort final : public Line {
                       int timeout_ms);
 
   HANDLE handle_;
+  Event read_event_;
+  Event write_event_;
   /// One thread may read while another writes (the simulated device's tap
   /// does): each sets only its own half of the port's timeouts, one at a
   /// time.
@@ -145,9 +184,10 @@ IoResult SerialPort::write(const uint8_t* data, size_t len, int timeout_ms) {
     return IoResult::LineError;
   }
   DWORD written = 0;
-  if (!WriteFile(handle_, data, static_cast<DWORD>(len), &written, nullptr)) {
-    return GetLastError() == ERROR_SEM_TIMEOUT ? IoResult::Timeout
-                                               : IoResult::LineError;
+  if (!overlapped(handle_, write_event_, &written, [&](OVERLAPPED* ov) {
+        return WriteFile(handle_, data, static_cast<DWORD>(len), nullptr, ov);
+      })) {
+    return timed_out(GetLastError()) ? IoResult::Timeout : IoResult::LineError;
   }
   return written == len ? IoResult::Ok : IoResult::Timeout;
 }
@@ -163,8 +203,14 @@ IoResult SerialPort::read(uint8_t* buf, size_t len, int timeout_ms,
   }
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(len, MAXDWORD));
-  if (!ReadFile(handle_, buf, want, &n, nullptr)) {
-    return IoResult::LineError;  // includes a line that hung up
+  if (!overlapped(handle_, read_event_, &n, [&](OVERLAPPED* ov) {
+        return ReadFile(handle_, buf, want, nullptr, ov);
+      })) {
+    // Wine ends an overlapped read that timed out with an error, where
+    // Windows ends it with the bytes it got; any other error includes a
+    // line that hung up.
+    if (!timed_out(GetLastError())) return IoResult::LineError;
+    n = 0;
   }
   *got = n;
   if (n > 0) return IoResult::Ok;
@@ -182,9 +228,9 @@ std::unique_ptr<Line> serial_open(const char* name, int32_t baud) {
   if (name == nullptr || name[0] == '\0' || !serial_baud_supported(baud)) {
     return nullptr;
   }
-  HANDLE handle =
-      CreateFileA(device_path(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                  0 /* exclusive */, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle = CreateFileA(
+      device_path(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+      0 /* exclusive */, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   auto port = std::make_unique<SerialPort>(handle);
   if (!port->set_up(baud)) return nullptr;

@@ -173,8 +173,10 @@ const OptionRow kOptions[] = {
      }},
     {"--baud",
      "N",
-     {"baud rate of --port and --tap (default " + std::to_string(kDefaultBaud) +
-      ")"},
+     {
+         "baud rate of --port and --tap (default",
+         std::to_string(kDefaultBaud) + ")",
+     },
      [](ParsedOptions& p, const std::string& v) {
        return whole_number_as(v, 1, std::numeric_limits<int32_t>::max(),
                               &p.options.baud);
@@ -429,8 +431,10 @@ std::string make_usage() {
       "usage: vr815-sim [options] [--run PROGRAM [ARGS]]",
       "Simulated VR815. Prints the port name a host opens as its first",
       "line, then answers the protocol until SIGTERM, SIGHUP or SIGINT",
-      "(Ctrl-C). Without --listen or --port it serves on a pseudo-terminal",
-      "of its own (not on Windows) and prints the terminal's path.",
+      "(Ctrl-C); with --tap it relays to a real device instead, with",
+      "--replay it answers from a capture. Without --listen or --port it",
+      "serves on a pseudo-terminal of its own (not on Windows) and prints",
+      "the terminal's path.",
       "With --run it serves while PROGRAM runs, on the console's standard",
       "streams: Ctrl-C reaches PROGRAM, and the device ends when PROGRAM",
       "does; SIGTERM or SIGHUP is passed on to PROGRAM (on Windows: it is",
