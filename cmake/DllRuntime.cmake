@@ -147,3 +147,120 @@ function(vr815_runtime_problem out program dll_runtime)
   string(CONCAT problem ${problem})
   set(${out} "${problem}" PARENT_SCOPE)
 endfunction()
+
+# Visual Studio's runtimes, by CMAKE_MSVC_RUNTIME_LIBRARY's names, with the
+# compiler's flag for each.
+set(VR815_MSVC_RUNTIME_FLAG_MultiThreaded /MT)
+set(VR815_MSVC_RUNTIME_FLAG_MultiThreadedDebug /MTd)
+set(VR815_MSVC_RUNTIME_FLAG_MultiThreadedDLL /MD)
+set(VR815_MSVC_RUNTIME_FLAG_MultiThreadedDebugDLL /MDd)
+
+# vr815_msvc_runtime_text(OUT LIBRARY): LIBRARY, a value of
+# CMAKE_MSVC_RUNTIME_LIBRARY, as messages name it.
+function(vr815_msvc_runtime_text out library)
+  if(DEFINED VR815_MSVC_RUNTIME_FLAG_${library})
+    set(library "${library} (${VR815_MSVC_RUNTIME_FLAG_${library}})")
+  endif()
+  set(${out} "${library}" PARENT_SCOPE)
+endfunction()
+
+# vr815_msvc_runtime(OUT_LIBRARY OUT_NOTE DLL_RUNTIME ASKED): the
+# CMAKE_MSVC_RUNTIME_LIBRARY that a Visual Studio build of the program
+# takes, in every configuration, against a DLL on DLL_RUNTIME (msvc-release,
+# msvc-debug, or empty when it was not read), ASKED being what the user's
+# CMAKE_MSVC_RUNTIME_LIBRARY asks for (empty: nothing). The DLL's runtime
+# when it was read; otherwise the runtime DLL asked for, or the release one,
+# which a DLL built for others uses. NOTE, empty when nothing was asked,
+# says what was asked, what is taken and why.
+function(vr815_msvc_runtime out_library out_note dll_runtime asked)
+  set(note "")
+  if(dll_runtime STREQUAL "msvc-debug")
+    set(library MultiThreadedDebugDLL)
+  elseif(dll_runtime STREQUAL "msvc-release")
+    set(library MultiThreadedDLL)
+  elseif(asked MATCHES "^MultiThreaded(Debug)?DLL$")
+    set(library "${asked}")
+  else()
+    set(library MultiThreadedDLL)
+  endif()
+  vr815_msvc_runtime_text(library_text "${library}")
+  vr815_msvc_runtime_text(asked_text "${asked}")
+  set(asked_for "CMAKE_MSVC_RUNTIME_LIBRARY asks for ${asked_text}")
+  if(asked STREQUAL "")
+  elseif(asked STREQUAL library AND dll_runtime)
+    set(note "${asked_for}: taken, the maker's DLL uses it")
+  elseif(asked STREQUAL library)
+    string(CONCAT note
+      "${asked_for}: taken, in every configuration; the maker's DLL was "
+      "not read, so whether it uses this runtime could not be checked")
+  elseif(dll_runtime)
+    string(CONCAT note
+      "${asked_for}; vr815-test is built on ${library_text} instead, in "
+      "every configuration: the maker's DLL uses "
+      "${VR815_RUNTIME_NAME_${dll_runtime}}, and the program and the DLL "
+      "pass frames to each other as std::vector, so they must share one "
+      "C++ runtime")
+  else()
+    string(CONCAT note
+      "${asked_for}; vr815-test is built on ${library_text} instead, in "
+      "every configuration: the program shares frames (std::vector) with "
+      "the maker's DLL, so it is built on one of the runtime DLLs, "
+      "MultiThreadedDLL or MultiThreadedDebugDLL, the same in every "
+      "configuration; the maker's DLL was not read, and the release one, "
+      "which a DLL built for others uses, is taken")
+  endif()
+  set(${out_library} "${library}" PARENT_SCOPE)
+  set(${out_note} "${note}" PARENT_SCOPE)
+endfunction()
+
+# vr815_iterator_level(OUT_LEVEL OUT_TEXT LIBRARY GIVEN): the
+# _ITERATOR_DEBUG_LEVEL, the layout of Visual Studio's standard library,
+# that the program takes on the runtime LIBRARY (a value of
+# CMAKE_MSVC_RUNTIME_LIBRARY; empty for a build that is not Visual
+# Studio's), GIVEN being VR815_VENDOR_ITERATOR_DEBUG_LEVEL. TEXT says where
+# the level comes from; when GIVEN cannot be taken, LEVEL is empty and TEXT
+# says why. Without GIVEN, the level is assumed from the runtime: 0 on the
+# release runtime, 2 on the debug one, as Visual Studio's own builds have
+# it.
+function(vr815_iterator_level out_level out_text library given)
+  set(level "")
+  set(text "")
+  set(variable "VR815_VENDOR_ITERATOR_DEBUG_LEVEL")
+  vr815_msvc_runtime_text(library_text "${library}")
+  if(library STREQUAL "")
+    if(NOT given STREQUAL "")
+      string(CONCAT text
+        "${variable}=${given}: the layout of Visual Studio's standard "
+        "library, which this build does not use (it is not Visual "
+        "Studio's): leave ${variable} empty")
+    endif()
+  elseif(given STREQUAL "")
+    if(library MATCHES "Debug")
+      set(level 2)
+    else()
+      set(level 0)
+    endif()
+    string(CONCAT text
+      "_ITERATOR_DEBUG_LEVEL=${level}, the standard library's layout, "
+      "assumed from the runtime ${library_text}: if the maker says their "
+      "DLL was built at another level, set ${variable} to it")
+  elseif(NOT given MATCHES "^[012]$")
+    string(CONCAT text
+      "${variable}='${given}': the level is 0, 1 or 2, the "
+      "_ITERATOR_DEBUG_LEVEL the maker built their DLL with; or leave it "
+      "empty to have it assumed from the runtime")
+  elseif(given STREQUAL "2" AND NOT library MATCHES "Debug")
+    string(CONCAT text
+      "${variable}=2 cannot go with the runtime ${library_text}: Visual "
+      "Studio's standard library has level 2 on the debug runtime only, so "
+      "a DLL on the release runtime was built at level 0 or 1. Ask the "
+      "maker which, or whether their DLL uses the debug runtime")
+  else()
+    set(level "${given}")
+    string(CONCAT text
+      "_ITERATOR_DEBUG_LEVEL=${level}, the standard library's layout, as "
+      "${variable} gives it, on the runtime ${library_text}")
+  endif()
+  set(${out_level} "${level}" PARENT_SCOPE)
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()

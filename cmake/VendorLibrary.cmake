@@ -11,6 +11,9 @@ set(VR815_VENDOR_IMPORT_LIB "" CACHE FILEPATH
   "The maker's import library (VR815_DLL.lib)")
 set(VR815_VENDOR_DLL "" CACHE FILEPATH
   "The maker's VR815_DLL.dll, copied beside vr815-test (optional)")
+set(VR815_VENDOR_ITERATOR_DEBUG_LEVEL "" CACHE STRING
+  "Visual Studio: the _ITERATOR_DEBUG_LEVEL the maker built VR815_DLL.dll with (0, 1 or 2), as the maker says; empty: assumed from the DLL's runtime, 0 release, 2 debug")
+set_property(CACHE VR815_VENDOR_ITERATOR_DEBUG_LEVEL PROPERTY STRINGS "" 0 1 2)
 
 set(VR815_VENDOR OFF)
 if(NOT VR815_VENDOR_HEADER_DIR AND NOT VR815_VENDOR_IMPORT_LIB)
@@ -47,11 +50,15 @@ message(STATUS "vr815-test against the maker's library: ${VR815_VENDOR_IMPORT_LI
 # One C++ runtime for the program and the maker's DLL, in every
 # configuration: the frames that cross between them are std::vectors. With
 # Visual Studio that is the runtime DLL the maker's DLL imports, release
-# (/MD) or debug (/MDd), and the standard library's layout that goes with
-# it, whatever the configuration: a Debug build against a DLL built Release
-# keeps no optimisation and its symbols, on the release runtime. Without the
-# DLL at hand nothing can be checked, and the release runtime, which a DLL
-# built for others uses, is taken.
+# (/MD) or debug (/MDd), and the standard library's layout it was built
+# with, whatever the configuration: a Debug build against a DLL built
+# Release keeps no optimisation and its symbols, on the release runtime.
+# What cannot be read from the DLL is taken from the user and said: the
+# layout, which no DLL records (VR815_VENDOR_ITERATOR_DEBUG_LEVEL, else
+# assumed from the runtime), and, without the DLL at hand, the runtime DLL
+# that CMAKE_MSVC_RUNTIME_LIBRARY asks for, else the release one, which a
+# DLL built for others uses. A runtime asked for that the DLL does not use
+# is overridden, with a warning.
 include(DllRuntime)
 if(MSVC)
   set(program_runtime msvc)
@@ -97,14 +104,33 @@ if(dll_runtime)
   endif()
   message(STATUS "The maker's DLL uses ${VR815_RUNTIME_NAME_${dll_runtime}}: vr815-test is built on it")
 endif()
+set(runtime_library "")
 if(MSVC)
-  if(dll_runtime STREQUAL "msvc-debug")
-    set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDebugDLL)
-    add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_ITERATOR_DEBUG_LEVEL=2>)
-  else()
-    set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
-    add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_ITERATOR_DEBUG_LEVEL=0>)
+  set(asked "")
+  if(DEFINED CMAKE_MSVC_RUNTIME_LIBRARY)
+    set(asked "${CMAKE_MSVC_RUNTIME_LIBRARY}")
   endif()
+  vr815_msvc_runtime(runtime_library note "${dll_runtime}" "${asked}")
+  if(NOT asked STREQUAL "" AND NOT asked STREQUAL runtime_library)
+    message(WARNING "${note}")
+  elseif(note)
+    message(STATUS "${note}")
+  endif()
+  set(CMAKE_MSVC_RUNTIME_LIBRARY ${runtime_library})
+endif()
+vr815_iterator_level(level text "${runtime_library}"
+  "${VR815_VENDOR_ITERATOR_DEBUG_LEVEL}")
+if(NOT level STREQUAL "")
+  message(STATUS "vr815-test takes ${text}")
+  add_compile_definitions(
+    $<$<COMPILE_LANGUAGE:CXX>:_ITERATOR_DEBUG_LEVEL=${level}>)
+elseif(text)
+  if(MSVC AND NOT dll_runtime AND VR815_VENDOR_ITERATOR_DEBUG_LEVEL STREQUAL "2")
+    string(APPEND text ". The runtime was not read from the maker's DLL: "
+      "give VR815_VENDOR_DLL, or ask for the debug runtime with "
+      "CMAKE_MSVC_RUNTIME_LIBRARY=MultiThreadedDebugDLL")
+  endif()
+  message(FATAL_ERROR "${text}.")
 endif()
 
 # A system folder: the maker's header is not ours to keep free of warnings.

@@ -1,6 +1,8 @@
 # The reading of a DLL's import table (cmake/DllRuntime.cmake) over the
-# outputs of the tools that print it, and the runtime each set of imports
-# stands for: cmake -P dll_runtime_test.cmake.
+# outputs of the tools that print it, the runtime each set of imports
+# stands for, and what a Visual Studio build takes of what the user asks
+# for: the runtime and the standard library's layout. cmake -P
+# dll_runtime_test.cmake.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/DllRuntime.cmake)
 
@@ -95,5 +97,58 @@ foreach(row "msvc msvc-release ON" "msvc msvc-debug ON" "mingw mingw ON"
   endif()
   if(NOT DEFINED VR815_RUNTIME_NAME_${runtime} AND NOT runtime STREQUAL "mixed")
     message(SEND_ERROR "${runtime} has no name for messages")
+  endif()
+endforeach()
+
+# Visual Studio's runtime: the DLL's runtime | asked | taken | says what
+# was asked. Genex: CMake's own default, one runtime per configuration.
+foreach(row "msvc-release||MultiThreadedDLL|OFF"
+            "msvc-release|MultiThreadedDLL|MultiThreadedDLL|ON"
+            "msvc-release|MultiThreadedDebugDLL|MultiThreadedDLL|ON"
+            "msvc-debug||MultiThreadedDebugDLL|OFF"
+            "msvc-debug|MultiThreadedDLL|MultiThreadedDebugDLL|ON"
+            "msvc-debug|MultiThreaded|MultiThreadedDebugDLL|ON"
+            "||MultiThreadedDLL|OFF"
+            "|MultiThreadedDebugDLL|MultiThreadedDebugDLL|ON"
+            "|MultiThreadedDLL|MultiThreadedDLL|ON"
+            "|MultiThreadedDebug|MultiThreadedDLL|ON"
+            "|MultiThreaded$<$<CONFIG:Debug>:Debug>DLL|MultiThreadedDLL|ON")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 runtime)
+  list(GET row 1 asked)
+  list(GET row 2 expected)
+  list(GET row 3 said)
+  vr815_msvc_runtime(got note "${runtime}" "${asked}")
+  set(case "against '${runtime}' asked '${asked}'")
+  check("runtime ${case}" "${got}" "${expected}")
+  string(FIND "${note}" "asks for ${asked}" names_asked)
+  string(FIND "${note}" "built on ${expected} (" names_taken)
+  if(said AND names_asked EQUAL -1)
+    message(SEND_ERROR "${case}: the note does not name what was asked: '${note}'")
+  elseif(NOT said AND note)
+    message(SEND_ERROR "${case}: a note '${note}'")
+  elseif(said AND NOT asked STREQUAL expected AND names_taken EQUAL -1)
+    message(SEND_ERROR "${case}: the note does not name what is taken: '${note}'")
+  endif()
+endforeach()
+
+# The standard library's layout: runtime | VR815_VENDOR_ITERATOR_DEBUG_LEVEL
+# | level taken (empty: refused). Taken from 0 to 2, refused one past
+# either end, 2 on the release runtime, and any level in a build that is not
+# Visual Studio's.
+foreach(row "MultiThreadedDLL||0" "MultiThreadedDebugDLL||2"
+            "MultiThreadedDLL|0|0" "MultiThreadedDLL|1|1" "MultiThreadedDLL|2|"
+            "MultiThreadedDebugDLL|0|0" "MultiThreadedDebugDLL|1|1"
+            "MultiThreadedDebugDLL|2|2" "MultiThreadedDebugDLL|-1|"
+            "MultiThreadedDebugDLL|3|" "MultiThreadedDLL|3|"
+            "MultiThreadedDLL|02|" "MultiThreadedDLL|on|" "|0|" "||")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 library)
+  list(GET row 1 given)
+  list(GET row 2 expected)
+  vr815_iterator_level(got text "${library}" "${given}")
+  check("level on '${library}' given '${given}'" "${got}" "${expected}")
+  if(NOT text AND NOT (library STREQUAL "" AND given STREQUAL ""))
+    message(SEND_ERROR "level on '${library}' given '${given}': nothing said")
   endif()
 endforeach()

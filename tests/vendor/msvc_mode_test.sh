@@ -9,13 +9,18 @@
 #      the debug runtime; every compile of the program's sources must take
 #      the DLL's runtime (/MD or /MDd, never the static /MT, /MTd) with its
 #      iterator debug level, and Debug still no optimisation and symbols.
+#      The level is the one VR815_VENDOR_ITERATOR_DEBUG_LEVEL gives, else
+#      the runtime's; a runtime CMAKE_MSVC_RUNTIME_LIBRARY asks for that the
+#      DLL does not use is overridden.
 #   2. The binding compiled against every stand-in maker's header and ours,
 #      without a warning at the branch's /W4 /permissive-.
 #   3. The configure presets Visual Studio offers, from the source package,
 #      the toolchain named in the environment as Visual Studio's prompt
 #      names its compiler and the kit in VR815_SDK: configured, built and
-#      linked against a stand-in DLL built by the same toolchain, without a
-#      warning; the program run under Wine, its report the expected one.
+#      linked against a stand-in DLL built by the same toolchain, on the
+#      release runtime and on the debug runtime, without a warning; the
+#      program, on the kit's runtime, run under Wine, its report the
+#      expected one.
 #
 # What cannot be had here is said on lines of their own, "NOT TRIED: ...",
 # each with why.
@@ -55,7 +60,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 
-for tool in clang-cl-14 lld-link-14 llvm-lib-14 llvm-rc-14; do
+for tool in clang-cl-14 lld-link-14 llvm-lib-14 llvm-rc-14 llvm-objdump-14; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 for dir in /usr/lib/llvm-14/include/c++/v1 /usr/include/wine/wine/msvcrt \
@@ -91,12 +96,20 @@ if ! "$cmake" -S "$here/msvc/runtime" -B "$runtime" -G Ninja \
 fi
 no_warnings "the runtime folder and the stand-in DLL" "$work/runtime.log"
 
-# The stand-in maker's kit, as the presets take it from VR815_SDK.
-kit="$work/kit"
-mkdir -p "$kit/include" "$kit/lib" "$kit/bin"
-cp "$here/winapi/include/VR815_DLL.h" "$kit/include/"
-cp "$runtime/stand_in/VR815_DLL.lib" "$kit/lib/"
-cp "$runtime/stand_in/VR815_DLL.dll" "$kit/bin/"
+# The stand-in maker's kits, as the presets take them from VR815_SDK: the
+# DLL on the release runtime in kit-release/, on the debug one in kit-debug/.
+for kind in release debug; do
+  kit="$work/kit-$kind"
+  stand_in="$runtime/stand_in"
+  if [ $kind = debug ]; then
+    stand_in="$runtime/stand_in_debug"
+  fi
+  mkdir -p "$kit/include" "$kit/lib" "$kit/bin"
+  cp "$here/winapi/include/VR815_DLL.h" "$kit/include/"
+  cp "$stand_in/VR815_DLL.lib" "$kit/lib/"
+  cp "$stand_in/VR815_DLL.dll" "$kit/bin/"
+done
+kit="$work/kit-release"
 
 # configure NAME GENERATOR HEADER_DIR DLL [ARGS...]: the vendor mode
 # configured into $work/NAME, without the runtime folder (compile only).
@@ -179,12 +192,15 @@ check_compiles() {
 
 # --- 1. the runtime in every configuration --------------------------------
 
+# The Ninja builds with the level assumed from the runtime and nothing
+# asked; the multi-configuration ones with the level the maker names and
+# another runtime asked for, which the DLL's overrides.
 configs="Debug Release RelWithDebInfo MinSizeRel"
 for runtime_kind in release debug; do
   if [ $runtime_kind = release ]; then
-    dll=$release_dll flag=MD level=0
+    dll=$release_dll flag=MD level=0 given=1 asked=MultiThreadedDebugDLL
   else
-    dll=$debug_dll flag=MDd level=2
+    dll=$debug_dll flag=MDd level=2 given=0 asked=MultiThreaded
   fi
   for config in $configs; do
     name=flags-$runtime_kind-$config
@@ -194,15 +210,15 @@ for runtime_kind in release debug; do
   done
   name=flags-$runtime_kind-multi
   if configure "$name" "Ninja Multi-Config" "$kit/include" "$dll" \
-      "-DCMAKE_CONFIGURATION_TYPES=$(echo $configs | tr ' ' ';')"; then
+      "-DCMAKE_CONFIGURATION_TYPES=$(echo $configs | tr ' ' ';')" \
+      -DVR815_VENDOR_ITERATOR_DEBUG_LEVEL=$given \
+      -DCMAKE_MSVC_RUNTIME_LIBRARY=$asked; then
     for config in $configs; do
       check_compiles "$name-$config" "$work/$name/CMakeFiles/impl-$config.ninja" \
-        "$config" $flag $level
+        "$config" $flag $given
     done
   fi
 done
-not_tried "a program on the debug runtime (/MDd)" \
-  "Wine has no vcruntime140d.dll or ucrtbased.dll to link against and load; its configurations are checked by their compile flags alone"
 
 # --- 2. the binding against every header ------------------------------------
 
@@ -227,58 +243,86 @@ done
 # --- 3. the presets, built, linked and run ----------------------------------
 
 not_tried "Visual Studio's compiler, standard library and runtime DLLs" \
-  "not installable here; clang-cl, libc++ and Wine's ucrtbase.dll and vcruntime140.dll stand in, for the program and the stand-in DLL alike"
+  "not installable here; clang-cl, libc++ and Wine's ucrtbase.dll and vcruntime140.dll stand in, for the program and the stand-in DLL alike, and for the debug runtime ucrtbased.dll and vcruntime140d.dll that forward to them, without the debug runtime's own heap and checks"
 
 make_package "$cpack" "$cpack_config" TGZ "$work/package"
-mkdir -p "$work/source"
-tar -xzf "$package" -C "$work/source"
-copy=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d)
-[ -f "$copy/CMakePresets.json" ] || {
-  fail "the source package holds no CMakePresets.json"
-  finish
-}
 
 [ -x "$expected_report" ] ||
   not_tried "the runs' reports" \
     "no native vr815-expected-report at '$expected_report' to compare them with (build the default preset first)"
 
-for preset in $(echo "$presets" | tr ';' ' '); do
-  log="$work/preset-$preset"
-  if ! (cd "$copy" && VR815_SDK="$kit" CMAKE_TOOLCHAIN_FILE="$toolchain" \
-      VR815_MSVC_RUNTIME_DIR="$runtime" \
-      "$cmake" --preset "$preset" >"$log.configure.log" 2>&1); then
-    cat "$log.configure.log"
-    fail "--preset $preset does not configure"
-    continue
+# runtime_imports MODULE: the C runtime DLLs, release or debug, that MODULE
+# imports, in order, on one line.
+runtime_imports() {
+  llvm-objdump-14 -p "$1" | sed -n 's/^ *DLL Name: *//p' | tr 'A-Z' 'a-z' |
+    grep -E '^(ucrtbase|vcruntime140)d?[.]dll$' | sort | tr '\n' ' ' |
+    sed 's/ $//'
+}
+
+# Each kit with every preset, from a copy of the source package of its own:
+# whatever the preset's configuration, the program takes the runtime of the
+# kit's DLL, and runs on it.
+for kind in release debug; do
+  kit="$work/kit-$kind"
+  if [ $kind = release ]; then
+    flag=MD level=0 imports="ucrtbase.dll vcruntime140.dll"
+  else
+    flag=MDd level=2 imports="ucrtbased.dll vcruntime140d.dll"
   fi
-  build="$copy/build/$preset"
-  grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang-cl' "$build/CMakeCache.txt" ||
-    fail "--preset $preset: the compiler is not the toolchain's from CMAKE_TOOLCHAIN_FILE"
-  config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-  check_compiles "preset-$preset" "$build/build.ninja" "$config" MD 0
-  # The MSVC branch's warnings.
-  grep -q '/W4 /permissive-' "$work/preset-$preset.compiles" ||
-    fail "--preset $preset: the compiles do not take the MSVC branch's /W4 /permissive-"
-  if ! (cd "$copy" && "$cmake" --build --preset "$preset" --parallel 2 \
-      >"$log.build.log" 2>&1); then
-    cat "$log.build.log"
-    fail "--preset $preset: vr815-test does not build or link"
-    continue
-  fi
-  no_warnings "--preset $preset" "$log.build.log"
-  program="$build/bin/vr815-test.exe"
-  [ -f "$build/bin/VR815_DLL.dll" ] ||
-    fail "--preset $preset: the maker's DLL is not beside the program"
-  set +e
-  printf '\r\n' | (cd "$build/bin" && timeout 60 "$wine_run" "$prefix" \
-    "$program" COM7) >"$log.out" 2>"$log.err"
-  status=$?
-  set -e
-  [ "$status" = 0 ] ||
-    fail "--preset $preset: vr815-test.exe COM7 exited with $status, expected 0"
-  if [ -x "$expected_report" ]; then
-    check_report "$log" COM7 "$@"
-  fi
+  mkdir -p "$work/source-$kind"
+  tar -xzf "$package" -C "$work/source-$kind"
+  copy=$(find "$work/source-$kind" -mindepth 1 -maxdepth 1 -type d)
+  [ -f "$copy/CMakePresets.json" ] || {
+    fail "the source package holds no CMakePresets.json"
+    finish
+  }
+  for preset in $(echo "$presets" | tr ';' ' '); do
+    name="$kind-kit-$preset"
+    log="$work/$name"
+    if ! (cd "$copy" && VR815_SDK="$kit" CMAKE_TOOLCHAIN_FILE="$toolchain" \
+        VR815_MSVC_RUNTIME_DIR="$runtime" \
+        "$cmake" --preset "$preset" >"$log.configure.log" 2>&1); then
+      cat "$log.configure.log"
+      fail "$name: --preset $preset does not configure"
+      continue
+    fi
+    build="$copy/build/$preset"
+    grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang-cl' "$build/CMakeCache.txt" ||
+      fail "$name: the compiler is not the toolchain's from CMAKE_TOOLCHAIN_FILE"
+    config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+    check_compiles "$name" "$build/build.ninja" "$config" $flag $level
+    # The MSVC branch's warnings.
+    grep -q '/W4 /permissive-' "$work/$name.compiles" ||
+      fail "$name: the compiles do not take the MSVC branch's /W4 /permissive-"
+    if ! (cd "$copy" && "$cmake" --build --preset "$preset" --parallel 2 \
+        >"$log.build.log" 2>&1); then
+      cat "$log.build.log"
+      fail "$name: vr815-test does not build or link"
+      continue
+    fi
+    no_warnings "$name" "$log.build.log"
+    program="$build/bin/vr815-test.exe"
+    [ -f "$build/bin/VR815_DLL.dll" ] ||
+      fail "$name: the maker's DLL is not beside the program"
+    got=$(runtime_imports "$program")
+    [ "$got" = "$imports" ] ||
+      fail "$name: vr815-test.exe imports the runtime DLLs '$got', expected '$imports'"
+    # Where Windows finds them, as Visual Studio's installation puts its
+    # debug runtime DLLs: the stand-ins beside the program.
+    if [ $kind = debug ]; then
+      cp "$runtime"/bin/*.dll "$build/bin/"
+    fi
+    set +e
+    printf '\r\n' | (cd "$build/bin" && timeout 60 "$wine_run" "$prefix" \
+      "$program" COM7) >"$log.out" 2>"$log.err"
+    status=$?
+    set -e
+    [ "$status" = 0 ] ||
+      fail "$name: vr815-test.exe COM7 exited with $status, expected 0"
+    if [ -x "$expected_report" ]; then
+      check_report "$log" COM7 "$@"
+    fi
+  done
 done
 
 finish

@@ -7,13 +7,15 @@
 # what they lack or declare otherwise than the C++ runtime of the target.
 #
 # Linking needs a library folder in place of Visual Studio's: the libraries
-# the compiler and CMake name (msvcrt.lib, kernel32.lib, ...), with what
-# Visual Studio's static runtime gives every module (the entry point,
-# operator new and delete, the guards of function statics, the stack cookie)
-# and Wine's import libraries for the DLLs. runtime/ builds one, with this
-# toolchain; give its build folder as VR815_MSVC_RUNTIME_DIR (cache or
-# environment) to link programs and DLLs. Without it, CMake's checks compile
-# to static libraries, and a build compiles but cannot link.
+# the compiler and CMake name (msvcrt.lib, msvcrtd.lib, kernel32.lib, ...),
+# with what Visual Studio's static runtime gives every module (the entry
+# point, operator new and delete, the guards of function statics, the stack
+# cookie) and import libraries for the runtime DLLs, Wine's and the debug
+# runtime's stand-ins. runtime/ builds one, with this toolchain; give its
+# build folder as VR815_MSVC_RUNTIME_DIR (cache or environment) to link
+# programs and DLLs, on the release runtime or on the debug one, whose
+# programs run with the folder's bin/ beside them. Without it, CMake's
+# checks compile to static libraries, and a build compiles but cannot link.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 
@@ -68,9 +70,6 @@ if(VR815_MSVC_RUNTIME_DIR)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "${VR815_MSVC_LIBPATH} /entry:mainCRTStartup")
   set(CMAKE_SHARED_LINKER_FLAGS_INIT "${VR815_MSVC_LIBPATH}")
   set(CMAKE_MODULE_LINKER_FLAGS_INIT "${VR815_MSVC_LIBPATH}")
-  # The folder holds the release runtime only (Wine has no debug runtime):
-  # CMake's checks build as Release, on it, not as Debug.
-  set(CMAKE_TRY_COMPILE_CONFIGURATION Release)
 else()
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 endif()

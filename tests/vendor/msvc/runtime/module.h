@@ -6,9 +6,14 @@
 #include <corecrt_startup.h>
 
 // Behind this library, as behind Visual Studio's, the runtime's DLLs: each
-// part that calls them names them.
+// part that calls them names them, the debug runtime's in msvcrtd.lib.
+#ifdef _DEBUG
+#pragma comment(lib, "vcruntimed.lib")
+#pragma comment(lib, "ucrtd.lib")
+#else
 #pragma comment(lib, "vcruntime.lib")
 #pragma comment(lib, "ucrt.lib")
+#endif
 
 namespace vr815_msvc {
 
