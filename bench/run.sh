@@ -10,7 +10,12 @@
 #   - a run against a silent device against its documented bound;
 #   - a run whose open fails (start to exit, no waits);
 #   - the time from the program's start to its banner;
-#   - the peak memory of a whole run.
+#   - the peak memory of a whole run;
+#   - a request-reply exchange through vr815-sim --tap, with and without
+#     --record, against the same exchange straight to a device, measured
+#     side by side (vr815-exchange-bench, a call every 10 ms);
+#   - a replay's pace: how much the pause before each answer in a replay
+#     differs from the pause in the capture it replays.
 #
 #   bench/run.sh [-n RUNS] [NATIVE_BUILD [WINDOWS_BUILD]]
 #
@@ -170,6 +175,60 @@ floor_ms=$(median <"$work/floor")
 row "Start to banner, native (exec to first line on a pipe, median of $banner_reps)" \
   "$banner_ms ms; /usr/bin/printf, measured alike: $floor_ms ms" \
   "< 5 ms" "$(verdict "$banner_ms" 5)"
+
+# --- the tap and the replay ---------------------------------------------------
+
+# Exchanges a call every 10 ms, so that each side sleeps when the request
+# comes, as in a run; the three lines side by side, each on a device of its
+# own (the tap holds its device's line), taken in turns.
+exchange_program=$native/bench/vr815-exchange-bench
+exchange_calls=200
+tap_aim_us=1000
+if [ -x "$exchange_program" ]; then
+  start_sim direct_dev
+  start_sim tapped_dev
+  start_sim recorded_dev
+  start_sim tap --tap "$tapped_dev"
+  start_sim tap_rec --tap "$recorded_dev" --record "$work/tap.cap"
+  for ((i = 0; i < runs; i++)); do
+    "$exchange_program" "$direct_dev" "$exchange_calls" 10 >>"$work/ex_direct"
+    "$exchange_program" "$tap" "$exchange_calls" 10 >>"$work/ex_tap"
+    "$exchange_program" "$tap_rec" "$exchange_calls" 10 >>"$work/ex_tap_rec"
+  done
+  direct_us=$(median <"$work/ex_direct")
+  for kind in tap tap_rec; do
+    us=$(median <"$work/ex_$kind")
+    extra=$(awk -v a="$us" -v b="$direct_us" 'BEGIN { print a - b }')
+    what="through vr815-sim --tap"
+    [ "$kind" = tap_rec ] && what="$what --record"
+    row "Exchange $what (median of $((runs * exchange_calls)) calls, a call every 10 ms)" \
+      "$us us against $direct_us us straight to a device: $extra us more" \
+      "< $tap_aim_us us more" "$(verdict "$extra" "$tap_aim_us")"
+  done
+
+  # The replay's pace: answers 20 ms after each request, three of them
+  # 250 ms later still, recorded; the capture replayed and its replay
+  # recorded in turn.
+  start_sim paced_dev --delay-ms 20 --late 10=250 --late 20=250 --late 30=250 \
+    --record "$work/paced.cap"
+  "$exchange_program" "$paced_dev" 40 10 >/dev/null
+  start_sim replayed --replay "$work/paced.cap" --record "$work/replayed.cap"
+  "$exchange_program" "$replayed" 40 10 >/dev/null
+  # The pause before each answer, in ms, request by request.
+  pauses() {
+    awk '$2 == ">" { t = $1; open = 1 }
+         $2 == "<" && open { printf "%.3f\n", ($1 - t) * 1000; open = 0 }' "$1"
+  }
+  pauses "$work/paced.cap" >"$work/paced.ms"
+  pauses "$work/replayed.cap" >"$work/replayed.ms"
+  paste "$work/paced.ms" "$work/replayed.ms" |
+    awk '{ d = $2 - $1; print (d < 0 ? -d : d) }' >"$work/pace.diff"
+  row "Replay's pace: pause before each answer, replayed against recorded ($(wc -l <"$work/pace.diff") answers of 20 ms and 270 ms)" \
+    "differs by $(median <"$work/pace.diff") ms (median), $(sort -g "$work/pace.diff" | tail -n 1) ms at most" \
+    "median < 1 ms" "$(verdict "$(median <"$work/pace.diff")" 1)"
+else
+  row "Exchange through vr815-sim --tap" "not measured: no $exchange_program" "-" "-"
+fi
 
 # --- Wine ----------------------------------------------------------------------
 
