@@ -43,11 +43,10 @@ int main(int argc, char** argv) {
       status = 1;
       break;
     }
-    std::printf(
-        "%lld\n",
-        static_cast<long long>(
-            std::chrono::duration_cast<std::chrono::microseconds>(took)
-                .count()));
+    std::printf("%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(took)
+                        .count()));
   }
   vr815_close(device);
   return status;
