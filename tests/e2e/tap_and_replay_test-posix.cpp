@@ -291,11 +291,19 @@ TEST(TapAndReplay, AKilledTapLeavesACaptureThatReplaysUpToWhereItStopped) {
   const std::string capture = (dir.path / "killed.cap").string();
   SimProcess tap({"--tap", device.port(), "--record", capture});
   ASSERT_FALSE(tap.port().empty());
-  // Killed outright between the harness's fourth and fifth requests, at
-  // about 2.25 s: its line goes with it.
+  // Killed outright in the pause after the harness's fourth exchange, once
+  // the capture shows its answer: its line goes with it.
   ProgramResult run;
   std::thread harness([&] { run = run_program(harness_on(tap.port())); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(2250));
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (
+      answer_pauses_ms(sim::read_capture(file_text(capture)).capture).size() <
+          4 &&
+      std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(tap.stop(SIGKILL), 128 + SIGKILL);
   harness.join();
   CallStatuses from_fifth{};
