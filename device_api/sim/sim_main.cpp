@@ -160,15 +160,6 @@ int main(int argc, char** argv) {
       return sim::kCannotOpenStatus;
     }
   }
-  std::unique_ptr<sim::Recorder> recorder;
-  if (!options.record_path.empty()) {
-    std::string error;
-    recorder = sim::Recorder::open(options.record_path, &error);
-    if (recorder == nullptr) {
-      std::fprintf(stderr, "vr815-sim: %s\n", error.c_str());
-      return sim::kCannotOpenStatus;
-    }
-  }
   std::unique_ptr<vr815::Line> device;
   if (options.end == Options::End::Tap) {
     device = vr815::line_open(options.tap_line.c_str(), options.baud);
@@ -184,8 +175,18 @@ int main(int argc, char** argv) {
     return opened.exit_status;
   }
   sim::Transport& line = *opened.transport;
-  if (recorder != nullptr)
+  // Opened once the lines are: a device that cannot start leaves no empty
+  // capture behind.
+  std::unique_ptr<sim::Recorder> recorder;
+  if (!options.record_path.empty()) {
+    std::string error;
+    recorder = sim::Recorder::open(options.record_path, &error);
+    if (recorder == nullptr) {
+      std::fprintf(stderr, "vr815-sim: %s\n", error.c_str());
+      return sim::kCannotOpenStatus;
+    }
     recorder->begin(capture_header(options, opened.name));
+  }
 
   std::unique_ptr<sim::Answerer> answers;
   if (options.end == Options::End::Simulated) {
