@@ -369,9 +369,9 @@ const Rule kRules[] = {
     {{"--listen"}, {"--port"}, false},
     {{"--once"}, {"--listen"}, true},
     {{"--baud"}, {"--port", "--tap"}, true},
-    {{"--tap"}, {"--replay"}, false},
-    {{"--tap", "--replay"},
-     kAnswerOptions,
+    {{"--replay"}, {"--tap"}, false},
+    {kAnswerOptions,
+     {"--tap", "--replay"},
      false,
      "they shape the simulated device's own answers"},
     {{"--at-once"}, {"--replay"}, true},
@@ -401,7 +401,7 @@ std::string broken_rule(const std::set<std::string_view>& given) {
       std::string others;
       for (const char* other : rule.others) {
         if (!rule.needs && given.count(other) != 0) {
-          return std::string(other) + " and " + option + " exclude each other" +
+          return std::string(option) + " and " + other + " exclude each other" +
                  why;
         }
         others += (others.empty() ? "" : " or ") + std::string(other);
