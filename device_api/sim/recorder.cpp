@@ -100,4 +100,14 @@ void Recorder::sync_loop() {
   }
 }
 
+void record(Recorder* recorder, EntryKind kind, const uint8_t* data,
+            size_t len) {
+  if (recorder == nullptr) return;
+  if (data == nullptr) {
+    recorder->event(kind);
+  } else {
+    recorder->bytes(kind, data, len);
+  }
+}
+
 }  // namespace vr815::sim

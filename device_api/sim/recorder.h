@@ -59,6 +59,10 @@ class Recorder {
   std::thread syncer_;
 };
 
+/// Records bytes (data not null) or an event, when recorder is not null.
+void record(Recorder* recorder, EntryKind kind, const uint8_t* data = nullptr,
+            size_t len = 0);
+
 }  // namespace vr815::sim
 
 #endif  // VR815_SIM_RECORDER_H

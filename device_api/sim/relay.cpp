@@ -3,30 +3,17 @@
 #include <atomic>
 #include <thread>
 
+#include "serving.h"
 #include "stop_request.h"
 
 namespace vr815::sim {
 
 namespace {
 
-/// Longest wait before the host's side looks at a stop request again, and
-/// the same while a hosted program runs, as the simulated device has them.
-constexpr int kTickMs = 50;
-constexpr int kHostedTickMs = 5;
 /// Longest wait of the device's side before it looks whether the relay
 /// ends.
 constexpr int kDeviceTickMs = 20;
 constexpr size_t kChunk = 512;
-
-void record(Recorder* recorder, EntryKind kind, const uint8_t* data = nullptr,
-            size_t len = 0) {
-  if (recorder == nullptr) return;
-  if (data == nullptr) {
-    recorder->event(kind);
-  } else {
-    recorder->bytes(kind, data, len);
-  }
-}
 
 }  // namespace
 
@@ -47,13 +34,12 @@ void relay(Transport& host, Line& device, Recorder* recorder, bool once,
       }
       if (r != IoResult::Ok) continue;
       record(recorder, EntryKind::ToHost, buf, got);
-      host.send(buf, got, kRelayWriteTimeoutMs);
+      host.send(buf, got, kWriteTimeoutMs);
     }
   });
-  const int tick = hosted != nullptr ? kHostedTickMs : kTickMs;
+  const int tick = tick_ms(hosted);
   bool host_down = false;
-  int status = 0;
-  while (!stop_requested() && !(hosted != nullptr && hosted->ended(&status))) {
+  while (!stop_requested() && !hosted_ended(hosted)) {
     if (device_down && !host_down) {
       record(recorder, EntryKind::Hangup);
       host.hang_up();
@@ -72,7 +58,7 @@ void relay(Transport& host, Line& device, Recorder* recorder, bool once,
     if (r != IoResult::Ok) continue;
     record(recorder, EntryKind::ToDevice, buf, got);
     if (!device_down &&
-        device.write(buf, got, kRelayWriteTimeoutMs) == IoResult::LineError) {
+        device.write(buf, got, kWriteTimeoutMs) == IoResult::LineError) {
       device_down = true;
     }
   }

@@ -11,9 +11,6 @@
 
 namespace vr815::sim {
 
-/// Longest a relayed chunk may take to be written to either line.
-constexpr int kRelayWriteTimeoutMs = 1000;
-
 /// Relays until a stop request, the hosted program's end (hosted not null),
 /// or with once the first host's leaving or the device's hang-up. The
 /// device's line hanging up takes the host's line down for good, as the

@@ -11,20 +11,6 @@ namespace vr815::sim {
 
 namespace {
 
-/// Longest wait before the loop looks at a stop request again.
-constexpr int kTickMs = 50;
-/// The same while a hosted program runs: its end is the device's, and a
-/// run should not be much longer with the device hosting it.
-constexpr int kHostedTickMs = 5;
-/// Longest time an answer may take to be written.
-constexpr int kSendTimeoutMs = 1000;
-
-/// Whether the hosted program, if any, has ended.
-bool hosted_ended(ChildProcess* hosted) {
-  int status = 0;
-  return hosted != nullptr && hosted->ended(&status);
-}
-
 /// What is due to go out, in the order it falls due: one held back lets
 /// those after it pass, and those due at the same time keep their order.
 class Queue {
@@ -61,23 +47,21 @@ class Queue {
 int serve(Transport& line, Answerer& answers, Recorder* recorder, bool once,
           ChildProcess* hosted) {
   Queue queue;
-  const int tick = hosted != nullptr ? kHostedTickMs : kTickMs;
+  const int tick = tick_ms(hosted);
   if (!line.shows_hosts()) queue.add(answers.host_arrived(Clock::now()));
   bool down = false;
   while (!stop_requested() && !hosted_ended(hosted)) {
     while (queue.due(Clock::now())) {
       const Outgoing o = queue.take();
       if (o.hang_up) {
-        if (recorder != nullptr) recorder->event(EntryKind::Hangup);
+        record(recorder, EntryKind::Hangup);
         line.hang_up();
         queue.clear();
         down = true;
         break;
       }
-      if (recorder != nullptr) {
-        recorder->bytes(EntryKind::ToHost, o.bytes.data(), o.bytes.size());
-      }
-      line.send(o.bytes.data(), o.bytes.size(), kSendTimeoutMs);
+      record(recorder, EntryKind::ToHost, o.bytes.data(), o.bytes.size());
+      line.send(o.bytes.data(), o.bytes.size(), kWriteTimeoutMs);
     }
     if (down && once) break;
     uint8_t buf[512];
@@ -85,19 +69,19 @@ int serve(Transport& line, Answerer& answers, Recorder* recorder, bool once,
     const IoResult r = line.receive(buf, sizeof buf, queue.wait_ms(tick), &got);
     const auto arrived = Clock::now();
     if (line.host_arrived()) {
-      if (recorder != nullptr) recorder->event(EntryKind::Open);
+      record(recorder, EntryKind::Open);
       queue.add(answers.host_arrived(arrived));
     }
     if (r == IoResult::LineError) {
       // The host left: what it had sent and not yet been answered goes too.
-      if (recorder != nullptr) recorder->event(EntryKind::Close);
+      record(recorder, EntryKind::Close);
       answers.host_left(arrived);
       queue.clear();
       if (once) return answers.status();
       continue;
     }
     if (r != IoResult::Ok) continue;
-    if (recorder != nullptr) recorder->bytes(EntryKind::ToDevice, buf, got);
+    record(recorder, EntryKind::ToDevice, buf, got);
     queue.add(answers.take(buf, got, arrived));
   }
   answers.host_left(Clock::now());

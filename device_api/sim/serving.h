@@ -19,6 +19,25 @@
 
 namespace vr815::sim {
 
+/// Longest wait of the device's end before it looks at a stop request
+/// again; while it hosts a program, whose end is the device's, and a run
+/// should not be much longer with the device hosting it, a shorter one.
+constexpr int kTickMs = 50;
+constexpr int kHostedTickMs = 5;
+/// Longest time bytes may take to be written to a line.
+constexpr int kWriteTimeoutMs = 1000;
+
+/// The wait of the device's end, with hosted the program it hosts or null.
+inline int tick_ms(const ChildProcess* hosted) {
+  return hosted != nullptr ? kHostedTickMs : kTickMs;
+}
+
+/// Whether the hosted program, if any, has ended.
+inline bool hosted_ended(ChildProcess* hosted) {
+  int status = 0;
+  return hosted != nullptr && hosted->ended(&status);
+}
+
 /// What the device does at a time: send bytes, or take the line down.
 struct Outgoing {
   Clock::time_point due;

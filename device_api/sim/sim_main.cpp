@@ -28,10 +28,6 @@ namespace {
 namespace sim = vr815::sim;
 using sim::Options;
 
-/// Looks for the hosted program's end this often once the device stopped
-/// serving it.
-constexpr int kHostedTickMs = 5;
-
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -121,7 +117,7 @@ int host(const Options& options, const std::string& name,
       status = child.stop();
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kHostedTickMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(sim::kHostedTickMs));
   }
   return served != 0 ? served : status;
 }
