@@ -37,6 +37,7 @@ work=$8
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/packages.sh"
 . "$here/../support/checks.sh"
+. "$here/../../tools/lib/sim.sh"
 . "$here/../../tools/lib/wine.sh"
 
 unset WINEPATH
@@ -172,10 +173,9 @@ fi
 
 # --- com-ports: the simulated device on a serial port of its own ------------
 
-socat_pid=
 mapped=
 cleanup() {
-  [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
+  sim_stop_all
   if [ -n "$mapped" ]; then
     wine_unmap_ports COM7 COM8 || true
     wine_stop_server
@@ -184,18 +184,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-socat -d -d "pty,raw,echo=0,link=$work/tty-sim" "pty,raw,echo=0,link=$work/tty-test" \
-  2>"$work/socat.err" &
-socat_pid=$!
-i=0
-while { [ ! -e "$work/tty-sim" ] || [ ! -e "$work/tty-test" ]; } && [ $i -lt 50 ]; do
-  sleep 0.1
-  i=$((i + 1))
-done
-[ -e "$work/tty-test" ] || { cat "$work/socat.err"; echo "FAIL: no serial pair"; exit 1; }
+serial_pair "$work" tty || { echo "FAIL: no serial pair"; exit 1; }
 
 mapped=yes
-wine_map_ports "COM7=$work/tty-sim" "COM8=$work/tty-test" || exit 1
+wine_map_ports "COM7=$work/tty-a" "COM8=$work/tty-b" || exit 1
 # Wine's own services start here, not within the run's bounded time.
 wine_start_server
 

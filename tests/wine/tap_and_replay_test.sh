@@ -59,11 +59,9 @@ mkdir -p "$work"
 cd "$work"
 
 wine_env "$prefix"
-socat_pids=
 mapped=
 cleanup() {
   sim_stop_all
-  for pid in $socat_pids; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$mapped" ]; then
     wine_unmap_ports COM31 COM34 COM35 || true
     wine_stop_server
@@ -71,19 +69,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-# pair NAME: two pseudo-terminals joined, NAME-a and NAME-b in this folder.
-pair() {
-  socat "pty,raw,echo=0,link=$work/$1-a" "pty,raw,echo=0,link=$work/$1-b" \
-    2>"$work/$1.socat-err" &
-  socat_pids="$socat_pids $!"
-  i=0
-  while { [ ! -e "$1-a" ] || [ ! -e "$1-b" ]; } && [ $i -lt 50 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  [ -e "$1-b" ] || { cat "$work/$1.socat-err"; echo "FAIL: no serial pair"; exit 1; }
-}
 
 # run NAME INPUT PROGRAM [ARGS...]: output in NAME.out and NAME.err, status
 # in NAME.rc; bounded so that a hanging call fails the test.
@@ -105,8 +90,8 @@ expect_status() {  # NAME STATUS
 # The port a report names.
 reported_port() { tr -d '\r' <"$1.out" | sed -n 's/^Port=\(.*\), Baud=.*$/\1/p'; }
 
-pair route
-pair tap
+serial_pair "$work" route || exit 1
+serial_pair "$work" tap || exit 1
 sim_start "$foreign_device" . foreign-device || exit 1
 foreign_port=$sim_port
 mapped=yes

@@ -10,10 +10,16 @@
 #       vr815-sim.exe. Returns 1 with a message on standard error when the
 #       device ends first or names no port within 10 s (a start under Wine
 #       takes seconds).
+#   serial_pair WORK NAME
+#       Joins two pseudo-terminals with socat, a virtual serial pair whose
+#       ends are WORK/NAME-a and WORK/NAME-b, stopped with the devices.
+#       Returns 1 with socat's message when the pair is not there within
+#       5 s.
 #   sim_stop_all
-#       Stops every device started so far and waits for each; call it on
-#       every exit path (trap ... EXIT). Of a device under Wine it stops the
-#       runner only: the prefix's server ends the program (wine_stop_server).
+#       Stops every device (and serial pair) started so far and waits for
+#       each; call it on every exit path (trap ... EXIT). Of a device under
+#       Wine it stops the runner only: the prefix's server ends the program
+#       (wine_stop_server).
 #
 # A device started here also gets SIGTERM when the script dies without
 # calling sim_stop_all, as a test killed at its time limit does (CTest sends
@@ -55,6 +61,29 @@ sim_start() {
     sleep 0.1
   done
   sim_port=$(head -n 1 "$_sim_out" | tr -d '\r')
+}
+
+serial_pair() {
+  _pair_err=$1/$2.socat-err
+  _pair_a=$1/$2-a
+  _pair_b=$1/$2-b
+  if command -v setpriv >/dev/null 2>&1; then
+    setpriv --pdeathsig TERM -- socat "pty,raw,echo=0,link=$_pair_a" \
+      "pty,raw,echo=0,link=$_pair_b" 2>"$_pair_err" </dev/null &
+  else
+    socat "pty,raw,echo=0,link=$_pair_a" "pty,raw,echo=0,link=$_pair_b" \
+      2>"$_pair_err" </dev/null &
+  fi
+  sim_pids="$sim_pids $!"
+  _pair_tries=0
+  while { [ ! -e "$_pair_a" ] || [ ! -e "$_pair_b" ]; } && [ $_pair_tries -lt 50 ]; do
+    sleep 0.1
+    _pair_tries=$((_pair_tries + 1))
+  done
+  [ -e "$_pair_a" ] && [ -e "$_pair_b" ] && return 0
+  cat "$_pair_err" >&2
+  echo "no serial pair" >&2
+  return 1
 }
 
 sim_stop_all() {
